@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ChannelConfig.h"
+#include "ChannelTraces.h"
+#include "FrameDecoder.h"
+#include "LinkProtocol.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace tracelet {
+
+class SerialPort;
+class UserDialogs;
+
+// The acquisition run: RUN sends the address frame and starts a 20 ms poll tick that drains the
+// port, decodes frames and appends one point per frame to the four traces; STOP ends it and keeps
+// the data. Runs on the GUI thread; the window and the command-line tool both drive this class.
+class AcquisitionRun : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr std::uint32_t kDefaultScreenWidth = 50000;
+    static constexpr int kTickMilliseconds = 20;
+
+    AcquisitionRun(ChannelTraces& traces, ChannelConfigs& configs, SerialPort& port,
+                   const LinkMode& linkMode, UserDialogs& dialogs, QObject* parent = nullptr);
+
+    std::uint32_t SampleCounter() const { return sampleCounter_; }
+    void SetSampleCounter(std::uint32_t value) { sampleCounter_ = value; }
+    std::uint32_t ScreenWidth() const { return screenWidth_; }
+    void SetScreenWidth(std::uint32_t width) { screenWidth_ = width; }
+    bool IsRunning() const { return timer_.isActive(); }
+
+    // Empties the decoder and the sample counter, then emits AcquisitionReset (the plot empties
+    // its view history there).
+    void ResetAcquisition();
+
+    // Hides, clears and pre-fills the traces with one screen of zero points, then shows the
+    // channels whose box is ticked.
+    void PrepareTraces(const std::array<bool, kChannelCount>& ticked);
+
+    // RUN. `leaveAddressEdits` runs the four address edit handlers after the port opened and
+    // returns false when a conversion failed (the run then ends with the port open). Returns true
+    // when the run started.
+    bool Start(const std::array<bool, kChannelCount>& ticked,
+               const std::function<bool()>& leaveAddressEdits);
+
+    // STOP: the tick stops and the port closes; decoder, counter and traces stay.
+    void Stop();
+
+    // One poll tick; public so tests and tools can drive it without waiting for the timer.
+    void PollTick();
+
+    // Frames decoded since the last RUN.
+    std::uint64_t FramesDecoded() const { return framesDecoded_; }
+
+  signals:
+    void AcquisitionReset();
+    void RunningChanged(bool running);
+    void PointsAppended(int count);
+
+  private:
+    void SendAddressFrame(const std::array<bool, kChannelCount>& ticked);
+    void HandleDeviceLost(const QString& displayName);
+
+    ChannelTraces& traces_;
+    ChannelConfigs& configs_;
+    SerialPort& port_;
+    const LinkMode& linkMode_;
+    UserDialogs& dialogs_;
+    FrameDecoder decoder_;
+    QTimer timer_;
+    std::uint32_t sampleCounter_ = 0;
+    std::uint32_t screenWidth_ = kDefaultScreenWidth;
+    std::uint64_t framesDecoded_ = 0;
+};
+
+}  // namespace tracelet

@@ -1,0 +1,71 @@
+#include "ChannelTrace.h"
+
+#include <cmath>
+
+namespace tracelet {
+
+namespace {
+
+std::int16_t ToSample(double y) {
+    if (std::isnan(y)) {
+        return 0;
+    }
+    const double truncated = std::trunc(y);
+    if (truncated >= 32767.0) {
+        return 32767;
+    }
+    if (truncated <= -32768.0) {
+        return -32768;
+    }
+    return static_cast<std::int16_t>(truncated);
+}
+
+}  // namespace
+
+void ChannelTrace::SetRingBufferSize(std::int32_t capacity) {
+    capacity_ = capacity > 0 ? capacity : 0;
+    data_.assign(static_cast<std::size_t>(capacity_), 0);
+    Clear();
+}
+
+void ChannelTrace::Clear() {
+    count_ = 0;
+    start_ = 0;
+    appended_ = 0;
+    firstX_ = 0.0;
+}
+
+std::int32_t ChannelTrace::AddXY(double x, double y) {
+    if (capacity_ == 0) {
+        return -1;
+    }
+    if (appended_ == 0) {
+        firstX_ = x;
+    }
+    std::size_t slot;
+    if (count_ < capacity_) {
+        slot = Slot(count_);
+        ++count_;
+    } else {
+        slot = start_;
+        start_ = start_ + 1 == static_cast<std::size_t>(capacity_) ? 0 : start_ + 1;
+    }
+    data_[slot] = ToSample(y);
+    ++appended_;
+    if (listener_ != nullptr) {
+        listener_->PointAppended(*this, x, y);
+    }
+    return static_cast<std::int32_t>(slot);
+}
+
+double ChannelTrace::GetDataX(std::int32_t index) const {
+    return firstX_ + static_cast<double>(FirstSequence() + static_cast<std::uint64_t>(index));
+}
+
+void ChannelTrace::SetYAxisName(const QString& name) {
+    if (name != yAxisName_) {
+        yAxisName_ = name;
+    }
+}
+
+}  // namespace tracelet

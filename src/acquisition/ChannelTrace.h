@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace tracelet {
+
+class ChannelTrace;
+
+// Told of every point a trace stores; the plot's axis tracking listens here.
+class AppendListener {
+  public:
+    virtual ~AppendListener() = default;
+    virtual void PointAppended(const ChannelTrace& trace, double x, double y) = 0;
+};
+
+// One bounded ring of (X, Y) points, oldest first. Every caller appends whole 16-bit samples
+// with X growing by exactly one per point, so the ring stores Y as 16 bits and X as the X of the
+// first point since the last Clear plus the point's running number.
+class ChannelTrace {
+  public:
+    static constexpr std::int32_t kCapacity = 1'500'000;
+
+    explicit ChannelTrace(int channelIndex = 0) : channelIndex_(channelIndex) {}
+
+    // Reserves the room for the whole ring once; no append allocates afterwards.
+    void SetRingBufferSize(std::int32_t capacity);
+    std::int32_t RingBufferSize() const { return capacity_; }
+
+    // Removes all points; the room, the capacity and the display attributes stay.
+    void Clear();
+
+    // Stores the point as the newest; when the ring is full the oldest point is dropped.
+    // Y is truncated toward zero and saturated to 16 bits. Returns the slot written.
+    std::int32_t AddXY(double x, double y);
+
+    std::int32_t GetCount() const { return count_; }
+    double GetDataY(std::int32_t index) const { return Sample(index); }
+    double GetDataX(std::int32_t index) const;
+    std::int16_t Sample(std::int32_t index) const { return data_[Slot(index)]; }
+
+    // Running number of the oldest point held, counted from the last Clear. Points keep their
+    // number while older ones are dropped, so caches can be indexed by it.
+    std::uint64_t FirstSequence() const { return appended_ - static_cast<std::uint64_t>(count_); }
+    std::uint64_t AppendedSinceClear() const { return appended_; }
+
+    int ChannelIndex() const { return channelIndex_; }
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
+
+    bool MarkersVisible() const { return markersVisible_; }
+    void SetMarkersVisible(bool visible) { markersVisible_ = visible; }
+
+    const QString& YAxisName() const { return yAxisName_; }
+    void SetYAxisName(const QString& name);
+
+    // The data cursor's X and this trace's Y there, as last computed by the plot.
+    double CursorX() const { return cursorX_; }
+    double CursorY() const { return cursorY_; }
+    void SetCursorValues(double x, double y) {
+        cursorX_ = x;
+        cursorY_ = y;
+    }
+
+    void SetAppendListener(AppendListener* listener) { listener_ = listener; }
+
+  private:
+    std::size_t Slot(std::int32_t index) const {
+        std::size_t slot = start_ + static_cast<std::size_t>(index);
+        return slot >= static_cast<std::size_t>(capacity_)
+                   ? slot - static_cast<std::size_t>(capacity_)
+                   : slot;
+    }
+
+    int channelIndex_;
+    std::vector<std::int16_t> data_;
+    std::int32_t capacity_ = 0;
+    std::int32_t count_ = 0;
+    std::size_t start_ = 0;  // slot of the oldest point
+    std::uint64_t appended_ = 0;
+    double firstX_ = 0.0;  // X of the first point appended since the last Clear
+
+    bool visible_ = true;
+    bool markersVisible_ = false;
+    QString yAxisName_ = QStringLiteral("Ch1YAxis");
+    double cursorX_ = 0.0;
+    double cursorY_ = 0.0;
+    AppendListener* listener_ = nullptr;
+};
+
+}  // namespace tracelet

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "LinkProtocol.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace tracelet {
+
+// Receive-side frame assembler. Frames carry no header: a candidate of 9 (Checksum) or 10
+// (Crc16) bytes is tested only when the byte after it arrives; on a failed test the window
+// slides by one byte. The mode is read anew for every byte.
+class FrameDecoder {
+  public:
+    void ResetDecoder() { fill_ = 0; }
+
+    std::optional<SampleValues> DecodeByte(std::uint8_t byte, LinkMode mode);
+
+    std::uint8_t FillPosition() const { return fill_; }
+
+  private:
+    static bool Passes(const std::uint8_t* candidate, LinkMode mode);
+    void Empty();
+
+    std::array<std::uint8_t, 16> buffer_{};
+    std::uint8_t fill_ = 0;
+};
+
+}  // namespace tracelet

@@ -1,0 +1,58 @@
+#include "QtUserDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tracelet {
+
+namespace {
+
+QWidget* DialogParent() {
+    return QApplication::activeWindow();
+}
+
+std::optional<QString> RunFileDialog(const FileDialogSpec& spec, bool save) {
+    QFileDialog dialog(DialogParent());
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(ToQtFilter(spec.filter));
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+QString ToQtFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+void QtUserDialogs::ShowMessage(const QString& text, const QString& title, MessageButtons buttons) {
+    QMessageBox box(DialogParent());
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Tracelet") : title);
+    box.setText(text);
+    box.setStandardButtons(buttons == MessageButtons::OkCancel
+                               ? QMessageBox::Ok | QMessageBox::Cancel
+                               : QMessageBox::Ok);
+    box.exec();
+}
+
+std::optional<QString> QtUserDialogs::AskOpenFileName(const FileDialogSpec& spec) {
+    return RunFileDialog(spec, false);
+}
+
+std::optional<QString> QtUserDialogs::AskSaveFileName(const FileDialogSpec& spec) {
+    return RunFileDialog(spec, true);
+}
+
+}  // namespace tracelet

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "UserDialogs.h"
+
+class QWidget;
+
+namespace tracelet {
+
+// The real dialogs: QMessageBox and QFileDialog, parented to the active window.
+class QtUserDialogs : public UserDialogs {
+  public:
+    void ShowMessage(const QString& text, const QString& title = {},
+                     MessageButtons buttons = MessageButtons::Ok) override;
+    std::optional<QString> AskOpenFileName(const FileDialogSpec& spec) override;
+    std::optional<QString> AskSaveFileName(const FileDialogSpec& spec) override;
+};
+
+// "Data(*.dat)|*.dat" -> "Data(*.dat) (*.dat)" in Qt's filter syntax.
+QString ToQtFilter(const QString& filter);
+
+}  // namespace tracelet

@@ -1,0 +1,47 @@
+#include "RecordingDialogs.h"
+
+namespace tracelet {
+
+void RecordingDialogs::ShowMessage(const QString& text, const QString& title,
+                                   MessageButtons buttons) {
+    messages_.push_back({text, title, buttons});
+}
+
+std::optional<QString> RecordingDialogs::AskOpenFileName(const FileDialogSpec& spec) {
+    fileRequests_.push_back({false, spec});
+    return NextAnswer();
+}
+
+std::optional<QString> RecordingDialogs::AskSaveFileName(const FileDialogSpec& spec) {
+    fileRequests_.push_back({true, spec});
+    return NextAnswer();
+}
+
+void RecordingDialogs::QueueFileAnswer(std::optional<QString> answer) {
+    answers_.push_back(std::move(answer));
+}
+
+QStringList RecordingDialogs::MessageTexts() const {
+    QStringList texts;
+    for (const auto& message : messages_) {
+        texts << message.text;
+    }
+    return texts;
+}
+
+void RecordingDialogs::Clear() {
+    messages_.clear();
+    fileRequests_.clear();
+    answers_.clear();
+}
+
+std::optional<QString> RecordingDialogs::NextAnswer() {
+    if (answers_.empty()) {
+        return std::nullopt;
+    }
+    std::optional<QString> answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+}  // namespace tracelet

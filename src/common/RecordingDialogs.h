@@ -1,0 +1,48 @@
+#pragma once
+
+#include "UserDialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+namespace tracelet {
+
+// A UserDialogs that shows nothing: it records every message and answers file dialogs from a
+// script. Used by tests and by the headless tools.
+class RecordingDialogs : public UserDialogs {
+  public:
+    struct Message {
+        QString text;
+        QString title;
+        MessageButtons buttons;
+    };
+    struct FileRequest {
+        bool save;
+        FileDialogSpec spec;
+    };
+
+    void ShowMessage(const QString& text, const QString& title = {},
+                     MessageButtons buttons = MessageButtons::Ok) override;
+    std::optional<QString> AskOpenFileName(const FileDialogSpec& spec) override;
+    std::optional<QString> AskSaveFileName(const FileDialogSpec& spec) override;
+
+    // Answers for the next file dialogs, in order; nothing (std::nullopt) means "Cancel".
+    // A dialog with no scripted answer is cancelled.
+    void QueueFileAnswer(std::optional<QString> answer);
+
+    const std::vector<Message>& Messages() const { return messages_; }
+    QStringList MessageTexts() const;
+    const std::vector<FileRequest>& FileRequests() const { return fileRequests_; }
+    void Clear();
+
+  private:
+    std::optional<QString> NextAnswer();
+
+    std::vector<Message> messages_;
+    std::vector<FileRequest> fileRequests_;
+    std::deque<std::optional<QString>> answers_;
+};
+
+}  // namespace tracelet

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "PortSettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace tracelet {
+
+class UserDialogs;
+
+// The one serial port of the program. Opening reads the shared PortSettings and follows the open
+// sequence (open, purge, read line settings, apply line settings), each step with its own message.
+// The DevicePath "DEMO" attaches the built-in simulated target instead of a device.
+// Everything runs on the GUI thread; no call blocks without a bound.
+class SerialPort : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr std::size_t kReadBound = 8192;
+
+    SerialPort(const PortSettings& settings, UserDialogs& dialogs, QObject* parent = nullptr);
+    ~SerialPort() override;
+
+    // Closes whatever is open, then opens and configures the port named by the settings. On a
+    // failure shows "Open COM%d Err!", "Purge COM%d Err!", "Get Initial COM%d State Err!" or
+    // "Reset COM%d State Err!" (with the display name), leaves the port closed, returns false.
+    bool OpenPort();
+
+    // Discards pending output and closes; harmless when closed. Never blocks.
+    void ClosePort();
+
+    bool IsOpen() const;
+
+    // Copies at most kReadBound queued bytes into buffer (which holds kReadBound bytes) and
+    // returns how many; 0 when nothing waits, the port is closed or the read fails. Never waits.
+    std::size_t ReadPort(std::uint8_t* buffer);
+
+    // Writes the bytes and returns once they have left the device, or false on failure, on a
+    // closed port, or when the line has not taken them within a bound derived from the count
+    // and the line speed.
+    bool WritePort(const std::uint8_t* bytes, std::size_t count);
+
+    // Aborts pending reads and writes and empties both directions.
+    void PurgePort();
+
+    // Starts a write that completes in the background; WriteFinished reports the outcome.
+    // Returns false (and emits nothing) when the port is closed or a write is still pending.
+    bool StartWrite(const QByteArray& bytes);
+    bool WritePending() const;
+
+    // The name shown in messages: of the open port, or of the settings when closed.
+    QString DisplayName() const;
+
+  signals:
+    // The device reported a fatal error (unplugged, the far end of a pseudo-terminal went away).
+    // The port has already been closed when this is emitted.
+    void DeviceLost(const QString& displayName);
+    void WriteFinished(bool ok);
+
+  private:
+    class Backend;
+    class DeviceBackend;
+    class DemoBackend;
+
+    void HandleDeviceLost();
+
+    const PortSettings& settings_;
+    UserDialogs& dialogs_;
+    std::unique_ptr<Backend> backend_;
+    QString openName_;
+};
+
+}  // namespace tracelet

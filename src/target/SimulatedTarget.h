@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace tracelet::target {
+
+// The line the simulated target sits on. Parity and stop-bit codes as in PortSettings.
+struct LineSettings {
+    std::int32_t BaudRate = 9600;
+    std::int32_t DataBits = 8;
+    std::int32_t Parity = 0;
+    std::int32_t StopBits = 0;
+};
+
+// A target board running the reference firmware on a virtual serial line, driven by explicit
+// time: the caller says what time it is, hands over the bytes the host sent and collects the
+// bytes that have left the target's transmitter by then. The firmware's monitor routine runs once
+// per sample period; transmission is paced by the line speed (start bit, data bits, parity,
+// stop bits per byte). The memory is the demo map (sine, square, sawtooth, noise, counter).
+class SimulatedTarget {
+  public:
+    explicit SimulatedTarget(LineSettings line, std::int64_t samplePeriodMicros = 1000);
+    ~SimulatedTarget();
+    SimulatedTarget(const SimulatedTarget&) = delete;
+    SimulatedTarget& operator=(const SimulatedTarget&) = delete;
+
+    // Runs the target up to `nowMicros` (microseconds since construction, never decreasing).
+    void AdvanceTo(std::int64_t nowMicros);
+
+    // Bytes from the host, arriving at the current time.
+    void Receive(std::span<const std::uint8_t> bytes);
+
+    // Moves up to out.size() transmitted bytes into out and returns how many. Bytes the caller
+    // does not take stay queued and hold the transmitter back (no frame is torn or dropped), as
+    // a full receive queue on the PC side would.
+    std::size_t TakeTransmitted(std::span<std::uint8_t> out);
+
+    // Bytes transmitted and not yet taken.
+    std::size_t PendingTransmitted() const;
+
+    // Frames the firmware has started to send so far.
+    std::uint64_t FramesSent() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace tracelet::target
