@@ -18,7 +18,7 @@ std::optional<QString> RecordingDialogs::AskSaveFileName(const FileDialogSpec& s
 }
 
 void RecordingDialogs::QueueFileAnswer(std::optional<QString> answer) {
-    answers_.push_back(std::move(answer));
+    answers_.push_back({answer.has_value(), answer.value_or(QString())});
 }
 
 QStringList RecordingDialogs::MessageTexts() const {
@@ -39,9 +39,12 @@ std::optional<QString> RecordingDialogs::NextAnswer() {
     if (answers_.empty()) {
         return std::nullopt;
     }
-    std::optional<QString> answer = answers_.front();
+    const ScriptedAnswer answer = answers_.front();
     answers_.pop_front();
-    return answer;
+    if (!answer.chosen) {
+        return std::nullopt;
+    }
+    return answer.path;
 }
 
 }  // namespace tracelet

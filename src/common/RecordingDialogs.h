@@ -42,7 +42,11 @@ class RecordingDialogs : public UserDialogs {
 
     std::vector<Message> messages_;
     std::vector<FileRequest> fileRequests_;
-    std::deque<std::optional<QString>> answers_;
+    struct ScriptedAnswer {
+        bool chosen;
+        QString path;
+    };
+    std::deque<ScriptedAnswer> answers_;
 };
 
 }  // namespace tracelet

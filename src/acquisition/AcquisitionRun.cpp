@@ -1,0 +1,129 @@
+#include "AcquisitionRun.h"
+
+#include "common/UserDialogs.h"
+#include "serial/SerialPort.h"
+
+#include <QThread>
+
+namespace tracelet {
+
+namespace {
+
+// One tick reads at most 8192 bytes, which hold at most 910 frames of 9 bytes.
+constexpr std::size_t kStagingFrames = 4096;
+constexpr unsigned long kPauseAfterAddressByteMs = 2;
+
+}  // namespace
+
+AcquisitionRun::AcquisitionRun(ChannelTraces& traces, ChannelConfigs& configs, SerialPort& port,
+                               const LinkMode& linkMode, UserDialogs& dialogs, QObject* parent)
+    : QObject(parent),
+      traces_(traces),
+      configs_(configs),
+      port_(port),
+      linkMode_(linkMode),
+      dialogs_(dialogs) {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(kTickMilliseconds);
+    connect(&timer_, &QTimer::timeout, this, &AcquisitionRun::PollTick);
+    connect(&port_, &SerialPort::DeviceLost, this, &AcquisitionRun::HandleDeviceLost);
+}
+
+void AcquisitionRun::ResetAcquisition() {
+    decoder_.ResetDecoder();
+    sampleCounter_ = 0;
+    emit AcquisitionReset();
+}
+
+void AcquisitionRun::PrepareTraces(const std::array<bool, kChannelCount>& ticked) {
+    for (auto& trace : traces_) {
+        trace.SetVisible(false);
+    }
+    traces_.Clear();
+    // A screen wider than the ring would drop its first points again at once; appending only the
+    // points the ring keeps leaves the same X values and end state.
+    const auto capacity = static_cast<std::uint32_t>(traces_[0].RingBufferSize());
+    const std::uint32_t first = screenWidth_ > capacity ? screenWidth_ - capacity : 0;
+    const SampleValues zeros{};
+    for (std::uint32_t i = first; i < screenWidth_; ++i) {
+        traces_.AddPoint(static_cast<double>(i), zeros);
+    }
+    sampleCounter_ = screenWidth_;
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        if (ticked[c]) {
+            traces_[c].SetVisible(true);
+        }
+    }
+}
+
+bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
+                           const std::function<bool()>& leaveAddressEdits) {
+    ResetAcquisition();
+    PrepareTraces(ticked);
+    framesDecoded_ = 0;
+    if (!port_.OpenPort()) {
+        return false;
+    }
+    if (!leaveAddressEdits()) {
+        return false;
+    }
+    SendAddressFrame(ticked);
+    port_.PurgePort();
+    timer_.start();
+    emit RunningChanged(true);
+    return true;
+}
+
+void AcquisitionRun::SendAddressFrame(const std::array<bool, kChannelCount>& ticked) {
+    std::array<std::uint32_t, kChannelCount> addresses{};
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        addresses[c] = configs_[c].Address;
+    }
+    const AddressFrame frame = BuildAddressFrame(addresses, ticked, linkMode_);
+    // The target's receiver takes one byte at a time; the pause gives it room. The pause must not
+    // run the event loop, so no tick or handler can slip in between the bytes.
+    for (const std::uint8_t byte : frame.View()) {
+        port_.WritePort(&byte, 1);
+        QThread::msleep(kPauseAfterAddressByteMs);
+    }
+}
+
+void AcquisitionRun::Stop() {
+    timer_.stop();
+    port_.ClosePort();
+    emit RunningChanged(false);
+}
+
+void AcquisitionRun::PollTick() {
+    std::uint8_t block[SerialPort::kReadBound];
+    const std::size_t received = port_.ReadPort(block);
+    if (received == 0) {
+        return;
+    }
+    SampleValues staging[kStagingFrames];
+    std::size_t frames = 0;
+    for (std::size_t i = 0; i < received; ++i) {
+        if (const auto samples = decoder_.DecodeByte(block[i], linkMode_)) {
+            staging[frames++] = *samples;
+        }
+    }
+    for (std::size_t j = 0; j < frames; ++j) {
+        traces_.AddPoint(static_cast<double>(sampleCounter_), staging[j]);
+        ++sampleCounter_;
+    }
+    framesDecoded_ += frames;
+    if (frames > 0) {
+        emit PointsAppended(static_cast<int>(frames));
+    }
+}
+
+void AcquisitionRun::HandleDeviceLost(const QString& displayName) {
+    if (!IsRunning()) {
+        return;
+    }
+    // Stop the tick before the message box: its nested event loop would keep the timer firing.
+    Stop();
+    dialogs_.ShowMessage(QStringLiteral("Read %1 Err!").arg(displayName));
+}
+
+}  // namespace tracelet
