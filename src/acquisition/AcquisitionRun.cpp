@@ -107,6 +107,10 @@ void AcquisitionRun::PollTick() {
             staging[frames++] = *samples;
         }
     }
+    const bool limitReached = frameLimit_ > 0 && framesDecoded_ + frames >= frameLimit_;
+    if (limitReached) {
+        frames = static_cast<std::size_t>(frameLimit_ - framesDecoded_);
+    }
     for (std::size_t j = 0; j < frames; ++j) {
         traces_.AddPoint(static_cast<double>(sampleCounter_), staging[j]);
         ++sampleCounter_;
@@ -114,6 +118,9 @@ void AcquisitionRun::PollTick() {
     framesDecoded_ += frames;
     if (frames > 0) {
         emit PointsAppended(static_cast<int>(frames));
+    }
+    if (limitReached) {
+        Stop();
     }
 }
 

@@ -55,8 +55,13 @@ class AcquisitionRun : public QObject {
     // One poll tick; public so tests and tools can drive it without waiting for the timer.
     void PollTick();
 
-    // Frames decoded since the last RUN.
+    // Frames appended since the last RUN, and candidates that failed their test.
     std::uint64_t FramesDecoded() const { return framesDecoded_; }
+    std::uint64_t FailedTests() const { return decoder_.FailedTests(); }
+
+    // Ends the run as STOP does once this many frames have been appended (0: no limit). Frames
+    // decoded past the limit in the same tick are not appended.
+    void SetFrameLimit(std::uint64_t frames) { frameLimit_ = frames; }
 
   signals:
     void AcquisitionReset();
@@ -77,6 +82,7 @@ class AcquisitionRun : public QObject {
     std::uint32_t sampleCounter_ = 0;
     std::uint32_t screenWidth_ = kDefaultScreenWidth;
     std::uint64_t framesDecoded_ = 0;
+    std::uint64_t frameLimit_ = 0;
 };
 
 }  // namespace tracelet

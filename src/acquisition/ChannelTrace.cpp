@@ -25,6 +25,7 @@ std::int16_t ToSample(double y) {
 void ChannelTrace::SetRingBufferSize(std::int32_t capacity) {
     capacity_ = capacity > 0 ? capacity : 0;
     data_.assign(static_cast<std::size_t>(capacity_), 0);
+    envelope_.Reserve(capacity_);
     Clear();
 }
 
@@ -50,7 +51,9 @@ std::int32_t ChannelTrace::AddXY(double x, double y) {
         slot = start_;
         start_ = start_ + 1 == static_cast<std::size_t>(capacity_) ? 0 : start_ + 1;
     }
-    data_[slot] = ToSample(y);
+    const std::int16_t sample = ToSample(y);
+    data_[slot] = sample;
+    envelope_.Append(appended_, sample);
     ++appended_;
     if (listener_ != nullptr) {
         listener_->PointAppended(*this, x, y);
@@ -63,8 +66,15 @@ double ChannelTrace::GetDataX(std::int32_t index) const {
 }
 
 void ChannelTrace::SetYAxisName(const QString& name) {
-    if (name != yAxisName_) {
-        yAxisName_ = name;
+    if (name == yAxisName_) {
+        return;
+    }
+    yAxisName_ = name;
+    yAxisIndex_ = -1;
+    for (int axis = 0; axis < 4; ++axis) {
+        if (name == QStringLiteral("Ch%1YAxis").arg(axis + 1)) {
+            yAxisIndex_ = axis;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TraceEnvelope.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -9,7 +11,8 @@ namespace tracelet {
 
 class ChannelTrace;
 
-// Told of every point a trace stores; the plot's axis tracking listens here.
+// Told of every point a trace stores; the plot's axis tracking listens here. Called for every
+// append, so it must stay cheap.
 class AppendListener {
   public:
     virtual ~AppendListener() = default;
@@ -41,6 +44,22 @@ class ChannelTrace {
     double GetDataX(std::int32_t index) const;
     std::int16_t Sample(std::int32_t index) const { return data_[Slot(index)]; }
 
+    // The point with running number `sequence` (FirstSequence() <= sequence < AppendedSinceClear()).
+    // The ring is filled from slot 0 after every Clear, so that number modulo the capacity is
+    // its slot whether or not the ring has wrapped.
+    std::int16_t SampleAtSequence(std::uint64_t sequence) const {
+        return data_[sequence % static_cast<std::uint64_t>(capacity_)];
+    }
+    double SequenceX(std::uint64_t sequence) const {
+        return firstX_ + static_cast<double>(sequence);
+    }
+
+    // Smallest and largest Y of the points numbered begin..end-1, all still held, begin < end;
+    // costs about the logarithm of the stretch, not its length.
+    SampleRange MinMax(std::uint64_t begin, std::uint64_t end) const {
+        return envelope_.Query(begin, end, data_.data(), static_cast<std::uint64_t>(capacity_));
+    }
+
     // Running number of the oldest point held, counted from the last Clear. Points keep their
     // number while older ones are dropped, so caches can be indexed by it.
     std::uint64_t FirstSequence() const { return appended_ - static_cast<std::uint64_t>(count_); }
@@ -56,6 +75,9 @@ class ChannelTrace {
 
     const QString& YAxisName() const { return yAxisName_; }
     void SetYAxisName(const QString& name);
+    // 0..3 for "Ch1YAxis".."Ch4YAxis", -1 for any other name; kept with the name so that the
+    // axis tracking of every append needs no text comparison.
+    int YAxisIndex() const { return yAxisIndex_; }
 
     // The data cursor's X and this trace's Y there, as last computed by the plot.
     double CursorX() const { return cursorX_; }
@@ -66,6 +88,7 @@ class ChannelTrace {
     }
 
     void SetAppendListener(AppendListener* listener) { listener_ = listener; }
+    AppendListener* GetAppendListener() const { return listener_; }
 
   private:
     std::size_t Slot(std::int32_t index) const {
@@ -77,6 +100,7 @@ class ChannelTrace {
 
     int channelIndex_;
     std::vector<std::int16_t> data_;
+    TraceEnvelope envelope_;
     std::int32_t capacity_ = 0;
     std::int32_t count_ = 0;
     std::size_t start_ = 0;  // slot of the oldest point
@@ -86,6 +110,7 @@ class ChannelTrace {
     bool visible_ = true;
     bool markersVisible_ = false;
     QString yAxisName_ = QStringLiteral("Ch1YAxis");
+    int yAxisIndex_ = 0;
     double cursorX_ = 0.0;
     double cursorY_ = 0.0;
     AppendListener* listener_ = nullptr;

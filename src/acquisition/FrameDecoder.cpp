@@ -35,6 +35,7 @@ std::optional<SampleValues> FrameDecoder::DecodeByte(std::uint8_t byte, LinkMode
             result = samples;
             Empty();
         } else {
+            ++failedTests_;
             std::memmove(buffer_.data(), buffer_.data() + 1, length - 1u);
             fill_ = static_cast<std::uint8_t>(length - 1);
         }

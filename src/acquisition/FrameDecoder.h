@@ -19,12 +19,17 @@ class FrameDecoder {
 
     std::uint8_t FillPosition() const { return fill_; }
 
+    // Candidates that failed their test since construction: a measure of line noise or of a
+    // mode mismatch.
+    std::uint64_t FailedTests() const { return failedTests_; }
+
   private:
     static bool Passes(const std::uint8_t* candidate, LinkMode mode);
     void Empty();
 
     std::array<std::uint8_t, 16> buffer_{};
     std::uint8_t fill_ = 0;
+    std::uint64_t failedTests_ = 0;
 };
 
 }  // namespace tracelet

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace tracelet {
 
@@ -48,8 +47,10 @@ class SerialPort : public QObject {
     // Aborts pending reads and writes and empties both directions.
     void PurgePort();
 
-    // Starts a write that completes in the background; WriteFinished reports the outcome.
-    // Returns false (and emits nothing) when the port is closed or a write is still pending.
+    // Starts a write that completes in the background; WriteFinished reports the outcome, also
+    // when ClosePort, PurgePort or a lost device ends the write early (then false, before that
+    // call returns). Returns false (and emits nothing) when the port is closed or a write is
+    // still pending. WritePort refuses to write while a write is pending.
     bool StartWrite(const QByteArray& bytes);
     bool WritePending() const;
 
@@ -67,11 +68,17 @@ class SerialPort : public QObject {
     class DeviceBackend;
     class DemoBackend;
 
-    void HandleDeviceLost();
+    // Called by the backend in use; calls from a backend that was let go are ignored.
+    void HandleDeviceLost(Backend& from);
+    void HandleWriteFinished(Backend& from, bool ok);
+    // Closes the backend and disposes of it once control is back in the event loop; returns
+    // whether a write was still pending.
+    bool ReleaseBackend();
 
     const PortSettings& settings_;
     UserDialogs& dialogs_;
-    std::unique_ptr<Backend> backend_;
+    // A child of this object; null while closed.
+    Backend* backend_ = nullptr;
     QString openName_;
 };
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace tracelet {
+
+// <folder>/config.dat
+QString SettingsFilePath(const QString& folder);
+
+// The application folder when a file can be created there, else the fallback folder (created
+// when missing). Both reading and writing use the folder chosen here.
+QString ChooseSettingsFolder(const QString& applicationFolder, const QString& fallbackFolder);
+
+// ChooseSettingsFolder with the executable's folder and the per-user configuration folder.
+QString SettingsFolder();
+
+}  // namespace tracelet

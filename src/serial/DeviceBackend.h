@@ -1,0 +1,41 @@
+#pragma once
+
+#include "SerialPortBackend.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace tracelet {
+
+// A real serial device (or pseudo-terminal) through QSerialPort, flow control off.
+class SerialPort::DeviceBackend : public SerialPort::Backend {
+  public:
+    explicit DeviceBackend(SerialPort& owner);
+
+    OpenStep Open(const PortSettings& settings) override;
+    void Close() override;
+    std::size_t Read(std::uint8_t* buffer) override;
+    bool Write(const std::uint8_t* bytes, std::size_t count) override;
+    void Purge() override;
+    bool StartWrite(const QByteArray& bytes) override;
+    bool WritePending() const override { return writePending_; }
+
+  private:
+    bool ApplyLineSettings();
+    // Drives the port's own write buffer into the device until it is empty or the deadline
+    // passes, without running the event loop.
+    bool HandOverOutput(const QDeadlineTimer& deadline);
+    void CheckPendingWrite();
+    void FinishPendingWrite(bool ok);
+    void HandleError(QSerialPort::SerialPortError error);
+
+    QSerialPort port_;
+    PortSettings settings_;
+    // The background write: polled until the device's output queue is empty.
+    QTimer writePoll_;
+    QDeadlineTimer writeDeadline_;
+    bool writePending_ = false;
+};
+
+}  // namespace tracelet

@@ -1,0 +1,53 @@
+#include "DemoMemory.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tracelet::target {
+
+namespace {
+
+std::int16_t Sine(std::int64_t index) {
+    const double phase = 2.0 * std::numbers::pi * static_cast<double>(index % 1000) / 1000.0;
+    return static_cast<std::int16_t>(std::lround(20000.0 * std::sin(phase)));
+}
+
+std::int16_t Square(std::int64_t index) {
+    return index % 400 < 200 ? 10000 : -10000;
+}
+
+std::int16_t Sawtooth(std::int64_t index) {
+    // 256 steps of 257 span the whole range: -32768 at step 0, 32767 at step 255.
+    return static_cast<std::int16_t>(-32768 + (index % 256) * 257);
+}
+
+// A stateless generator (one SplitMix64 step of the index), so every run and every target shows
+// the same noise at the same sample.
+std::int16_t Noise(std::int64_t index) {
+    std::uint64_t z = static_cast<std::uint64_t>(index) + 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    return static_cast<std::int16_t>(static_cast<std::int64_t>(z % 10001) - 5000);
+}
+
+}  // namespace
+
+std::uint16_t DemoMemory::Read(std::uint32_t address, std::int64_t sampleIndex) {
+    switch (address) {
+        case kSineAddress:
+            return static_cast<std::uint16_t>(Sine(sampleIndex));
+        case kSquareAddress:
+            return static_cast<std::uint16_t>(Square(sampleIndex));
+        case kSawtoothAddress:
+            return static_cast<std::uint16_t>(Sawtooth(sampleIndex));
+        case kNoiseAddress:
+            return static_cast<std::uint16_t>(Noise(sampleIndex));
+        case kCounterAddress:
+            return counter_++;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace tracelet::target

@@ -1,0 +1,191 @@
+#include "CliOptions.h"
+
+#include "acquisition/ChannelAddress.h"
+#include "acquisition/ChannelTrace.h"
+#include "common/RecordingDialogs.h"
+#include "common/StrToInt.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace tracelet::cli {
+
+namespace {
+
+UsageError Fail(const QString& text) {
+    return UsageError{text};
+}
+
+std::optional<std::int64_t> ParseWhole(const QString& text) {
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
+// COMn sets the port number; any other text names the device (or DEMO).
+bool ApplyPort(const QString& text, PortSettings& port) {
+    static const QRegularExpression comPattern(QStringLiteral("^COM([0-9]+)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const auto match = comPattern.match(text);
+    if (match.hasMatch()) {
+        const auto number = TryStrToInt(match.captured(1).toStdString());
+        if (!number || *number < 1) {
+            return false;
+        }
+        port.PortNumber = *number;
+        port.DevicePath.clear();
+        return true;
+    }
+    if (text.isEmpty()) {
+        return false;
+    }
+    port.DevicePath = text.compare(kDemoDevice, Qt::CaseInsensitive) == 0 ? kDemoDevice : text;
+    return true;
+}
+
+// Addresses as typed into the address edits: 1 to 8 hex digits each, letters of either case.
+std::optional<QString> ParseAddresses(const QString& text, ChannelConfigs& channels) {
+    const QStringList parts = text.split(u',');
+    if (parts.size() > static_cast<qsizetype>(kChannelCount)) {
+        return QStringLiteral("--addr takes at most four addresses");
+    }
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        channels[c].Enabled = 0;
+    }
+    for (qsizetype c = 0; c < parts.size(); ++c) {
+        const QString digits = parts[c].trimmed().toUpper();
+        if (digits.isEmpty()) {
+            continue;  // an empty slot leaves the channel disabled
+        }
+        if (digits.size() > 8) {
+            return QStringLiteral("CH%1: an address has at most 8 hex digits").arg(c + 1);
+        }
+        RecordingDialogs messages;
+        const auto channel = static_cast<std::size_t>(c);
+        if (LeaveAddressEdit(channel, digits, channels, messages) != AddressEditOutcome::Accepted) {
+            return messages.MessageTexts().join(u' ');
+        }
+        channels[channel].Enabled = 1;
+    }
+    return std::nullopt;
+}
+
+Command ParseCapture(const QStringList& args) {
+    CaptureOptions options;
+    options.Channels = DefaultChannelConfigs();
+    bool havePort = false;
+    bool haveAddresses = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& name = args[i];
+        if (i + 1 >= args.size()) {
+            return Fail(QStringLiteral("%1 needs a value").arg(name));
+        }
+        const QString value = args[++i];
+        if (name == u"--port") {
+            if (!ApplyPort(value, options.Port)) {
+                return Fail(QStringLiteral("bad port '%1'").arg(value));
+            }
+            havePort = true;
+        } else if (name == u"--baud") {
+            const auto baud = ParseWhole(value);
+            if (!baud || *baud <= 0 || *baud > INT32_MAX) {
+                return Fail(QStringLiteral("bad baud rate '%1'").arg(value));
+            }
+            options.Port.BaudRate = static_cast<std::int32_t>(*baud);
+        } else if (name == u"--data-bits") {
+            if (value != u"7" && value != u"8") {
+                return Fail(QStringLiteral("--data-bits takes 7 or 8"));
+            }
+            options.Port.DataBits = value.toInt();
+        } else if (name == u"--parity") {
+            const QStringList names{QStringLiteral("none"), QStringLiteral("odd"),
+                                    QStringLiteral("even")};
+            if (!names.contains(value)) {
+                return Fail(QStringLiteral("--parity takes none, odd or even"));
+            }
+            options.Port.Parity = static_cast<std::int32_t>(names.indexOf(value));
+        } else if (name == u"--stop-bits") {
+            const QStringList names{QStringLiteral("1"), QStringLiteral("1.5"),
+                                    QStringLiteral("2")};
+            if (!names.contains(value)) {
+                return Fail(QStringLiteral("--stop-bits takes 1, 1.5 or 2"));
+            }
+            options.Port.StopBits = static_cast<std::int32_t>(names.indexOf(value));
+        } else if (name == u"--mode") {
+            if (value != u"sum" && value != u"crc16") {
+                return Fail(QStringLiteral("--mode takes sum or crc16"));
+            }
+            options.Mode = value == u"sum" ? LinkMode::Checksum : LinkMode::Crc16;
+        } else if (name == u"--addr") {
+            if (const auto error = ParseAddresses(value, options.Channels)) {
+                return Fail(*error);
+            }
+            haveAddresses = true;
+        } else if (name == u"--frames") {
+            const auto frames = ParseWhole(value);
+            if (!frames || *frames < 1 || *frames > ChannelTrace::kCapacity) {
+                return Fail(QStringLiteral("--frames takes 1 to %1").arg(ChannelTrace::kCapacity));
+            }
+            options.Frames = static_cast<std::uint64_t>(*frames);
+        } else if (name == u"--seconds") {
+            bool ok = false;
+            const double seconds = value.toDouble(&ok);
+            if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 86400.0 * 365) {
+                return Fail(QStringLiteral("bad --seconds '%1'").arg(value));
+            }
+            options.Seconds = seconds;
+        } else if (name == u"--screen-width") {
+            const auto width = ParseWhole(value);
+            if (!width || *width < 0 || *width > UINT32_MAX) {
+                return Fail(QStringLiteral("bad --screen-width '%1'").arg(value));
+            }
+            options.ScreenWidth = static_cast<std::uint32_t>(*width);
+        } else if (name == u"--out") {
+            options.OutputPath = value;
+        } else {
+            return Fail(QStringLiteral("unknown option '%1'").arg(name));
+        }
+    }
+    if (!havePort || !haveAddresses || options.OutputPath.isEmpty()) {
+        return Fail(QStringLiteral("capture needs --port, --addr and --out"));
+    }
+    if ((options.Frames > 0) == (options.Seconds > 0)) {
+        return Fail(QStringLiteral("capture needs either --frames or --seconds"));
+    }
+    return options;
+}
+
+}  // namespace
+
+QString UsageText() {
+    return QStringLiteral(
+        "usage:\n"
+        "  tracelet-cli capture --port PORT [--baud N] [--data-bits 7|8]\n"
+        "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
+        "      --addr HEX[,HEX[,HEX[,HEX]]] (--frames N | --seconds S)\n"
+        "      [--screen-width N] --out FILE.(dat|mdt|csv)\n"
+        "  tracelet-cli convert IN.dat OUT.(csv|mdt|dat)\n"
+        "  tracelet-cli info IN.dat\n"
+        "PORT is COMn, a device path or DEMO (the built-in simulated target).\n");
+}
+
+Command ParseCommandLine(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
+        return Fail(QStringLiteral("no command given"));
+    }
+    const QString& command = arguments.front();
+    const QStringList rest = arguments.mid(1);
+    if (command == u"capture") {
+        return ParseCapture(rest);
+    }
+    if (command == u"convert" && rest.size() == 2) {
+        return ConvertOptions{rest[0], rest[1]};
+    }
+    if (command == u"info" && rest.size() == 1) {
+        return InfoOptions{rest[0]};
+    }
+    return Fail(QStringLiteral("unknown command or wrong arguments"));
+}
+
+}  // namespace tracelet::cli

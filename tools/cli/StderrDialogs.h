@@ -1,0 +1,21 @@
+#pragma once
+
+#include "common/UserDialogs.h"
+
+namespace tracelet::cli {
+
+// Messages go to stderr; there is nobody to answer a file dialog.
+class StderrDialogs : public UserDialogs {
+  public:
+    void ShowMessage(const QString& text, const QString& title = {},
+                     MessageButtons buttons = MessageButtons::Ok) override;
+    std::optional<QString> AskOpenFileName(const FileDialogSpec&) override { return std::nullopt; }
+    std::optional<QString> AskSaveFileName(const FileDialogSpec&) override { return std::nullopt; }
+
+    int MessageCount() const { return count_; }
+
+  private:
+    int count_ = 0;
+};
+
+}  // namespace tracelet::cli
