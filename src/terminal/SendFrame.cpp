@@ -1,0 +1,107 @@
+#include "SendFrame.h"
+
+#include "acquisition/LinkProtocol.h"
+
+#include <QStringList>
+
+#include <cstdint>
+
+namespace tracelet {
+
+namespace {
+
+constexpr std::uint64_t kTokenValueLimit = 0x7FFFFFFF;
+
+bool IsBlank(QChar c) {
+    return c.unicode() <= 32;
+}
+
+int HexDigitValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') {
+        return u - '0';
+    }
+    if (u >= 'a' && u <= 'f') {
+        return u - 'a' + 10;
+    }
+    if (u >= 'A' && u <= 'F') {
+        return u - 'A' + 10;
+    }
+    return -1;
+}
+
+QStringView TrimBlanks(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(text[end - 1])) {
+        --end;
+    }
+    return text.sliced(begin, end - begin);
+}
+
+// The low byte of a token whose value saturates at 7FFFFFFF; digits were checked before.
+std::uint8_t TokenByte(QStringView token) {
+    std::uint64_t value = 0;
+    for (QChar c : token) {
+        value = value * 16 + static_cast<std::uint64_t>(HexDigitValue(c));
+        if (value > kTokenValueLimit) {
+            value = kTokenValueLimit;
+        }
+    }
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+SendFrameResult HexFrame(QStringView input, std::size_t maxLength) {
+    const QStringView text = TrimBlanks(input);
+    for (QChar c : text) {
+        if (c != u' ' && HexDigitValue(c) < 0) {
+            return {SendFrameError::InvalidData, {}};
+        }
+    }
+    QByteArray frame;
+    for (QStringView token : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (static_cast<std::size_t>(frame.size()) == maxLength) {
+            return {SendFrameError::TooLong, {}};
+        }
+        frame.append(static_cast<char>(TokenByte(token)));
+    }
+    return {SendFrameError::None, frame};
+}
+
+SendFrameResult TextFrame(QStringView input, std::size_t maxLength) {
+    QByteArray frame;
+    for (QChar c : input) {
+        if (c.unicode() > 0xFF) {
+            return {SendFrameError::InvalidData, {}};
+        }
+        if (c == u'\n') {
+            frame.append("\r\n");
+        } else {
+            frame.append(static_cast<char>(c.unicode()));
+        }
+    }
+    if (static_cast<std::size_t>(frame.size()) > maxLength) {
+        return {SendFrameError::TooLong, {}};
+    }
+    return {SendFrameError::None, frame};
+}
+
+}  // namespace
+
+SendFrameResult BuildSendFrame(const QString& input, SendFormat format, std::size_t maxLength) {
+    return format == SendFormat::Hex ? HexFrame(input, maxLength) : TextFrame(input, maxLength);
+}
+
+QByteArray AppendCrc16(const QByteArray& frame) {
+    const std::uint16_t crc = CRC_CHECK(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                                        static_cast<std::uint8_t>(frame.size()));
+    QByteArray result = frame;
+    result.append(static_cast<char>(crc & 0xFF));
+    result.append(static_cast<char>(crc >> 8));
+    return result;
+}
+
+}  // namespace tracelet
