@@ -44,9 +44,9 @@ class ChannelTrace {
     double GetDataX(std::int32_t index) const;
     std::int16_t Sample(std::int32_t index) const { return data_[Slot(index)]; }
 
-    // The point with running number `sequence` (FirstSequence() <= sequence < AppendedSinceClear()).
-    // The ring is filled from slot 0 after every Clear, so that number modulo the capacity is
-    // its slot whether or not the ring has wrapped.
+    // The point with running number `sequence` (FirstSequence() <= sequence <
+    // AppendedSinceClear()). The ring is filled from slot 0 after every Clear, so that number
+    // modulo the capacity is its slot whether or not the ring has wrapped.
     std::int16_t SampleAtSequence(std::uint64_t sequence) const {
         return data_[sequence % static_cast<std::uint64_t>(capacity_)];
     }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+
+#include <array>
+
+namespace tracelet {
+
+// The plot's fixed colours.
+struct PlotColors {
+    static QColor Background() { return Qt::black; }
+    static QColor Grid() { return QColor(0, 49, 0); }
+    static QColor Silver() { return QColor(192, 192, 192); }
+    static QColor Cursor() { return Qt::white; }
+
+    // CH1..CH4: red, yellow, blue, fuchsia.
+    static QColor Trace(int channel) {
+        static constexpr std::array<QRgb, 4> kColors{0xFF0000, 0xFFFF00, 0x0000FF, 0xFF00FF};
+        return QColor::fromRgb(kColors[static_cast<std::size_t>(channel)]);
+    }
+    // Y axis 0 has silver labels on a light grey scale line; the others take their channel's
+    // colour for both.
+    static QColor YAxisLabel(int axis) { return axis == 0 ? Silver() : Trace(axis); }
+    static QColor YAxisLine(int axis) { return axis == 0 ? QColor(221, 221, 221) : Trace(axis); }
+};
+
+}  // namespace tracelet

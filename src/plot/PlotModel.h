@@ -1,0 +1,138 @@
+#pragma once
+
+#include "CursorValues.h"
+#include "PlotAxis.h"
+#include "acquisition/ChannelTrace.h"
+#include "acquisition/ChannelTraces.h"
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+#include <array>
+
+namespace tracelet {
+
+enum class MouseMode { Scroll, Zoom };
+
+// Which axes a mouse gesture moves: Shift locks a drag to one direction.
+enum class GestureAxes { Both, XOnly, YOnly };
+
+// The plot without its painting: one X axis and four Y axes, their tracking of appended points,
+// zooming, the mouse and tool modes, the data area's geometry and the data cursor.
+//
+// Tracking moves the axes silently on every append (a span that grows still raises its
+// span-change signal); whoever appends asks the widget for a repaint. Every other change of the
+// view raises ViewChanged.
+class PlotModel : public QObject, private AppendListener {
+    Q_OBJECT
+  public:
+    static constexpr int kYAxisCount = 4;
+    static constexpr double kInitialXSpan = 50000.0;
+    static constexpr double kFullYMin = -40000.0;
+    static constexpr double kFullYSpan = 80000.0;
+    // Markers are 2 pixels wide each side of their point; tracking keeps them whole.
+    static constexpr double kMarkerHalfPixels = 2.0;
+
+    explicit PlotModel(ChannelTraces& traces, QObject* parent = nullptr);
+    ~PlotModel() override;
+
+    ChannelTraces& Traces() { return traces_; }
+    const ChannelTraces& Traces() const { return traces_; }
+
+    const PlotAxis& XAxis() const { return xAxis_; }
+    const PlotAxis& YAxis(int axis) const { return yAxes_[static_cast<std::size_t>(axis)]; }
+    // The Y axis a trace is drawn against (axis 0 for an unknown name).
+    const PlotAxis& YAxisOf(const ChannelTrace& trace) const;
+
+    void SetXMin(double min);
+    void SetXSpan(double span);
+    void SetYMin(int axis, double min);
+    void SetYSpan(int axis, double span);
+    void SetYVisible(int axis, bool visible);
+    // Markers on or off on all four traces.
+    void SetMarkersVisible(bool visible);
+    void ZoomX(double factor);
+    void ZoomY(int axis, double factor);
+    // X axis over the first and last points of the visible traces that hold points; nothing
+    // changes when there are none or they all stand at one X.
+    void ZoomToFit();
+
+    void DisableAllTracking();
+    void EnableAllTracking();
+
+    // The plot component's toolbar actions.
+    void DoButtonClickPause();
+    void DoButtonClickResume();
+    void DoButtonClickZoomIn();
+    void DoButtonClickZoomOut();
+    void DoButtonClickScrollAxesMode();
+    void DoButtonClickZoomAxesMode();
+    void DoButtonClickSelect();
+    void DoButtonClickZoomBox();
+    void DoButtonClickCursor();
+    bool GetCursorActive() const { return cursorActive_; }
+
+    MouseMode GetMouseMode() const { return mouseMode_; }
+    bool SelectMode() const { return selectMode_; }
+    bool ZoomBoxMode() const { return zoomBoxMode_; }
+
+    // Geometry: the widget tells its size; the data area follows from it and the visible Y axes.
+    void SetPlotSize(QSize size);
+    QSize PlotSize() const { return size_; }
+    QRect DataArea() const { return dataArea_; }
+    int VisibleYAxisCount() const;
+    XPixelMapping XMapping() const;
+
+    // The data cursor: its pointer as a percentage of the data area's width (kept in 0..100),
+    // and the cursor values of the four traces for that pointer.
+    double CursorPointer() const { return cursorPointer_; }
+    void SetCursorPointer(double percent);
+    // Column of the pointer in widget pixels (fractional).
+    double CursorColumn() const;
+    // Computes CursorX and CursorY of every trace, hidden ones too; skipped without a data area.
+    void ComputeCursorValues();
+
+    // Mouse gestures. Fractions are of the data area's width or height, positive to the right
+    // and upwards; a moved axis stops tracking.
+    void DragScroll(double xFraction, double yFraction, GestureAxes axes);
+    void DragZoom(double xFraction, double yFraction, GestureAxes axes);
+    void WheelScroll(double notches);
+    void WheelZoom(double notches);
+    // The zoom box from (left, top) to (right, bottom) in widget pixels; only a box drawn from
+    // its upper-left to its lower-right corner counts. Returns whether it was applied.
+    bool ApplyZoomBox(const QPoint& from, const QPoint& to);
+    static bool IsZoomBox(const QPoint& from, const QPoint& to) {
+        return to.x() > from.x() && to.y() > from.y();
+    }
+
+    // Value under a widget pixel of the data area.
+    double XAtPixel(double x) const;
+    double YAtPixel(int axis, double y) const;
+
+  signals:
+    void XAxisSpanChanged();
+    void YAxisSpanChanged(int axis);
+    void ViewChanged();
+    void ModesChanged();
+
+  private:
+    void PointAppended(const ChannelTrace& trace, double x, double y) override;
+    void AfterYSpanSet(int axis, bool changed);
+    void UpdateDataArea();
+    void SetModes(MouseMode mouse, bool select, bool zoomBox, bool cursor);
+    PlotAxis& Y(int axis) { return yAxes_[static_cast<std::size_t>(axis)]; }
+
+    ChannelTraces& traces_;
+    PlotAxis xAxis_;
+    std::array<PlotAxis, kYAxisCount> yAxes_;
+    QSize size_;
+    QRect dataArea_;
+    MouseMode mouseMode_ = MouseMode::Scroll;
+    bool selectMode_ = false;
+    bool zoomBoxMode_ = false;
+    bool cursorActive_ = false;
+    double cursorPointer_ = 50.0;
+};
+
+}  // namespace tracelet

@@ -1,0 +1,284 @@
+#include "PlotRenderer.h"
+
+#include "PlotColors.h"
+#include "PlotLayout.h"
+#include "PlotModel.h"
+#include "Truncate.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace tracelet {
+
+namespace {
+
+constexpr int kXPixelsPerTick = 110;
+constexpr int kYPixelsPerTick = 40;
+constexpr int kTickLength = 4;
+// Points drawn beyond a raw polyline's ends are kept this far outside the data area, so a
+// steep line into the view keeps its slope while the numbers stay small.
+constexpr double kOutsidePixels = 1e5;
+
+// Maps axis values onto pixel positions of the data area.
+struct AxisMapping {
+    double origin;  // pixel of the axis' Min
+    double scale;   // pixels per unit, negative for Y (up is smaller pixels)
+    double min;
+
+    double operator()(double value) const { return origin + (value - min) * scale; }
+};
+
+// Clamped into lo..hi, and NaN (from an axis at the limits of double) to lo.
+double Bounded(double value, double lo, double hi) {
+    return std::isnan(value) ? lo : std::clamp(value, lo, hi);
+}
+
+AxisMapping XPixels(const PlotAxis& axis, const QRect& area) {
+    return {static_cast<double>(area.left()), area.width() / axis.Span(), axis.Min()};
+}
+
+AxisMapping YPixels(const PlotAxis& axis, const QRect& area) {
+    return {static_cast<double>(area.top() + area.height()), -area.height() / axis.Span(),
+            axis.Min()};
+}
+
+}  // namespace
+
+PlotRenderer::PlotRenderer() {
+    font_.setPixelSize(11);
+}
+
+void PlotRenderer::Paint(QPainter& target, const PlotModel& model,
+                         const std::optional<QRect>& zoomBox) {
+    const QSize size = model.PlotSize();
+    if (size.isEmpty()) {
+        return;
+    }
+    if (frame_.size() != size) {
+        frame_ = QImage(size, QImage::Format_RGB32);
+    }
+    // Taken before the painter starts, so that no later detach can move the pixels under it.
+    frameBits_ = frame_.bits();
+    frameStride_ = frame_.bytesPerLine();
+    {
+        QPainter painter(&frame_);
+        PaintFrame(painter, model, zoomBox);
+    }
+    target.drawImage(0, 0, frame_);
+}
+
+void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
+                              const std::optional<QRect>& zoomBox) {
+    const QRect area = model.DataArea();
+    painter.fillRect(QRect(QPoint(0, 0), model.PlotSize()), PlotColors::Background());
+    if (area.isEmpty()) {
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(font_);
+
+    const PlotAxis& xAxis = model.XAxis();
+    const AxisTicks xTicks =
+        AxisTicks::For(xAxis.Min(), xAxis.Span(), area.width(), kXPixelsPerTick);
+    int gridAxis = 0;
+    while (gridAxis < PlotModel::kYAxisCount - 1 && !model.YAxis(gridAxis).Visible()) {
+        ++gridAxis;
+    }
+    const PlotAxis& gridYAxis = model.YAxis(gridAxis);
+    const AxisTicks gridYTicks =
+        AxisTicks::For(gridYAxis.Min(), gridYAxis.Span(), area.height(), kYPixelsPerTick);
+    PaintGrid(painter, area, xTicks, xAxis, gridYTicks, gridYAxis);
+    PaintXAxis(painter, area, xTicks, xAxis);
+    int band = 0;
+    for (int axis = 0; axis < PlotModel::kYAxisCount; ++axis) {
+        const PlotAxis& yAxis = model.YAxis(axis);
+        if (!yAxis.Visible()) {
+            continue;
+        }
+        const AxisTicks ticks = axis == gridAxis ? gridYTicks
+                                                 : AxisTicks::For(yAxis.Min(), yAxis.Span(),
+                                                                  area.height(), kYPixelsPerTick);
+        PaintYAxis(painter, area, band++, axis, ticks, yAxis);
+    }
+
+    painter.save();
+    painter.setClipRect(area);
+    PaintTraces(painter, model);
+    if (model.GetCursorActive()) {
+        const int column = ToPixel(model.CursorColumn());
+        painter.setPen(PlotColors::Cursor());
+        painter.drawLine(column, area.top(), column, area.bottom());
+    }
+    painter.restore();
+
+    if (zoomBox) {
+        painter.setPen(QPen(PlotColors::Cursor(), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(zoomBox->normalized());
+    }
+}
+
+void PlotRenderer::PaintGrid(QPainter& painter, const QRect& area, const AxisTicks& xTicks,
+                             const PlotAxis& xAxis, const AxisTicks& yTicks,
+                             const PlotAxis& yAxis) {
+    // Dotted lines as every other pixel: one batch of points is far cheaper than dashed pens.
+    gridPoints_.clear();
+    const AxisMapping x = XPixels(xAxis, area);
+    for (double value : xTicks.values) {
+        const int column = ToPixel(x(value));
+        for (int row = area.top() + 1; row <= area.bottom(); row += 2) {
+            gridPoints_.emplace_back(column, row);
+        }
+    }
+    const AxisMapping y = YPixels(yAxis, area);
+    for (double value : yTicks.values) {
+        const int row = ToPixel(y(value));
+        for (int column = area.left() + 1; column <= area.right(); column += 2) {
+            gridPoints_.emplace_back(column, row);
+        }
+    }
+    painter.setPen(PlotColors::Grid());
+    painter.drawPoints(gridPoints_.data(), static_cast<int>(gridPoints_.size()));
+}
+
+void PlotRenderer::PaintXAxis(QPainter& painter, const QRect& area, const AxisTicks& ticks,
+                              const PlotAxis& axis) {
+    const int baseline = area.bottom() + 1;
+    painter.setPen(PlotColors::Silver());
+    painter.drawLine(area.left(), baseline, area.right(), baseline);
+    const AxisMapping x = XPixels(axis, area);
+    const int textHeight = PlotLayout::kXAxisBandHeight - kTickLength;
+    for (double value : ticks.values) {
+        const int column = ToPixel(x(value));
+        painter.drawLine(column, baseline, column, baseline + kTickLength);
+        painter.drawText(QRect(column - kXPixelsPerTick / 2, baseline + kTickLength,
+                               kXPixelsPerTick, textHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, ticks.Label(value));
+    }
+}
+
+void PlotRenderer::PaintYAxis(QPainter& painter, const QRect& area, int band, int axisIndex,
+                              const AxisTicks& ticks, const PlotAxis& axis) {
+    const int line = area.left() - 1 - band * PlotLayout::kYAxisBandWidth;
+    painter.setPen(PlotColors::YAxisLine(axisIndex));
+    painter.drawLine(line, area.top(), line, area.bottom());
+    const AxisMapping y = YPixels(axis, area);
+    const int textWidth = PlotLayout::kYAxisBandWidth - kTickLength - 3;
+    for (double value : ticks.values) {
+        const int row = ToPixel(y(value));
+        painter.setPen(PlotColors::YAxisLine(axisIndex));
+        painter.drawLine(line - kTickLength, row, line, row);
+        painter.setPen(PlotColors::YAxisLabel(axisIndex));
+        painter.drawText(QRect(line - kTickLength - 2 - textWidth, row - 8, textWidth, 16),
+                         Qt::AlignRight | Qt::AlignVCenter, ticks.Label(value));
+    }
+}
+
+void PlotRenderer::PaintTraces(QPainter& painter, const PlotModel& model) {
+    const QRect area = model.DataArea();
+    runs_.Reset(area.left(), area.width());
+    for (auto& points : markerPoints_) {
+        points.clear();
+    }
+    for (const ChannelTrace& trace : model.Traces()) {
+        if (trace.Visible()) {
+            PaintTrace(painter, model, trace);
+        }
+    }
+    runs_.Fill(frameBits_, frameStride_, area.top(), area.bottom(),
+               {PlotColors::Trace(0).rgb(), PlotColors::Trace(1).rgb(), PlotColors::Trace(2).rgb(),
+                PlotColors::Trace(3).rgb()});
+    for (int channel = 0; channel < 4; ++channel) {
+        const QImage& stamp = stamps_.ForChannel(channel);
+        for (const QPoint& point : markerPoints_[static_cast<std::size_t>(channel)]) {
+            painter.drawImage(point.x() - MarkerStamps::kHalfSize,
+                              point.y() - MarkerStamps::kHalfSize, stamp);
+        }
+    }
+}
+
+void PlotRenderer::PaintTrace(QPainter& painter, const PlotModel& model,
+                              const ChannelTrace& trace) {
+    const std::uint64_t first = trace.FirstSequence();
+    const std::uint64_t end = trace.AppendedSinceClear();
+    if (first == end) {
+        return;
+    }
+    const QRect area = model.DataArea();
+    const PlotAxis& xAxis = model.XAxis();
+    const AxisMapping x = XPixels(xAxis, area);
+    const AxisMapping y = YPixels(model.YAxisOf(trace), area);
+
+    // The points in view plus one on each side, as sample numbers.
+    const double firstX = trace.SequenceX(0);
+    auto clampSequence = [&](double sequence) {
+        if (!(sequence > static_cast<double>(first))) {
+            return first;
+        }
+        if (sequence >= static_cast<double>(end - 1)) {
+            return end - 1;
+        }
+        return static_cast<std::uint64_t>(sequence);
+    };
+    const std::uint64_t low = clampSequence(std::floor(xAxis.Min() - firstX) - 1);
+    const std::uint64_t high = clampSequence(std::ceil(xAxis.Max() - firstX) + 1);
+
+    const int channel = trace.ChannelIndex();
+    painter.setPen(PlotColors::Trace(channel));
+    std::vector<QPoint>& markers = markerPoints_[static_cast<std::size_t>(channel)];
+    const double samplesPerColumn = xAxis.Span() / area.width();
+    if (samplesPerColumn < 2.0) {
+        points_.clear();
+        const double yLow = area.top() - kOutsidePixels;
+        const double yHigh = area.bottom() + kOutsidePixels;
+        const double xLow = area.left() - kOutsidePixels;
+        const double xHigh = area.right() + kOutsidePixels;
+        for (std::uint64_t s = low; s <= high; ++s) {
+            const QPointF point(Bounded(x(trace.SequenceX(s)), xLow, xHigh),
+                                Bounded(y(trace.SampleAtSequence(s)), yLow, yHigh));
+            points_.push_back(point);
+            if (trace.MarkersVisible()) {
+                markers.emplace_back(ToPixel(point.x() + 0.5), ToPixel(point.y() + 0.5));
+            }
+        }
+        painter.drawPolyline(points_.data(), static_cast<int>(points_.size()));
+    } else {
+        // Columns of whole samples on fixed sample numbers, so that scrolling moves them
+        // without changing what falls into each. Their size is a multiple of the largest
+        // envelope bucket that is at most an eighth of it, so their ends fall on bucket edges.
+        constexpr double kLargestColumn = 1e15;
+        const double wanted = std::min(std::floor(samplesPerColumn), kLargestColumn);
+        double bucket = 1;
+        while (bucket * 64 <= wanted) {
+            bucket *= 8;
+        }
+        const auto samples = static_cast<std::uint64_t>(std::floor(wanted / bucket) * bucket);
+        bool joined = false;
+        int previousTop = 0;
+        int previousBottom = 0;
+        for (std::uint64_t column = low - low % samples; column <= high; column += samples) {
+            const std::uint64_t begin = std::max(column, first);
+            const std::uint64_t stop = std::min(column + samples, end);
+            const SampleRange range = trace.MinMax(begin, stop);
+            const int pixel = ToPixel(x(trace.SequenceX(column) + (samples - 1) / 2.0));
+            const int top = ToPixel(y(range.max));
+            const int bottom = ToPixel(y(range.min));
+            // Joined to the column before, so that steps stay connected.
+            runs_.Add(channel, pixel, joined ? std::min(top, previousBottom) : top,
+                      joined ? std::max(bottom, previousTop) : bottom);
+            if (trace.MarkersVisible()) {
+                markers.emplace_back(pixel, top);
+                markers.emplace_back(pixel, bottom);
+            }
+            joined = true;
+            previousTop = top;
+            previousBottom = bottom;
+            if (stop == end) {
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace tracelet

@@ -1,0 +1,262 @@
+#include "PlotFixture.h"
+
+#include "plot/PlotColors.h"
+#include "plot/PlotRenderer.h"
+#include "plot/PlotWidget.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tracelet {
+namespace {
+
+// The widget on a fixture, connected as the main window connects it.
+struct WidgetFixture : PlotFixture {
+    WidgetFixture() : PlotFixture(10'000), widget(model) {
+        widget.resize(1000, 500);
+        widget.show();  // a hidden widget hears of its resizes only when shown
+        QObject::connect(&widget, &PlotWidget::Clicked, &controller, &PlotController::iPlotClick);
+        QObject::connect(&widget, &PlotWidget::BeforeZoomBox, &controller,
+                         &PlotController::iPlotBeforeZoomBox);
+    }
+
+    void Mouse(QEvent::Type type, QPoint position, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, position, widget.mapToGlobal(position), button, held, modifiers);
+        QApplication::sendEvent(&widget, &event);
+    }
+    void Drag(QPoint from, std::initializer_list<QPoint> path,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+        QPoint last = from;
+        for (QPoint point : path) {
+            Mouse(QEvent::MouseMove, point, Qt::LeftButton, modifiers);
+            last = point;
+        }
+        Mouse(QEvent::MouseButtonRelease, last, Qt::LeftButton, modifiers);
+    }
+    void Wheel(int angle) {
+        const QPoint position = model.DataArea().center();
+        QWheelEvent event(position, widget.mapToGlobal(position), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&widget, &event);
+    }
+    QPoint Centre() const { return model.DataArea().center(); }
+
+    PlotWidget widget;
+};
+
+TEST(PlotWidget, DragInScrollModeMovesTheRangesAndClickPauses) {
+    WidgetFixture f;
+    QSignalSpy clicks(&f.widget, &PlotWidget::Clicked);
+    const QRect area = f.model.DataArea();
+    const QPoint c = f.Centre();
+    f.Drag(c, {c + QPoint(area.width() / 10, 0), c + QPoint(area.width() / 4, -area.height() / 2)});
+    EXPECT_NEAR(f.model.XAxis().Min(), -50000.0 / 4, 50000.0 / area.width());
+    EXPECT_NEAR(f.model.YAxis(0).Min(), -40000 - 80000 / 2.0, 80000.0 / area.height());
+    EXPECT_EQ(f.model.XAxis().Span(), 50000);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(f.controller.ToolbarState().resumeEnabled);
+}
+
+TEST(PlotWidget, DragInZoomModeDividesTheSpansAndShiftLocksTheFirstDirection) {
+    WidgetFixture f;
+    f.controller.ToolButton_ZoomAxisClick();
+    const QRect area = f.model.DataArea();
+    const QPoint c = f.Centre();
+    f.Drag(c, {c + QPoint(area.width(), 0)});  // d = 1 to the right
+    EXPECT_NEAR(f.model.XAxis().Span(), 50000 / std::pow(10.0, 0.25), 1e-6);
+    EXPECT_NEAR(f.model.XAxis().Min() + f.model.XAxis().Span() / 2, 25000, 1e-6);
+    EXPECT_EQ(f.model.YAxis(0).Span(), 80000);
+
+    const double xSpan = f.model.XAxis().Span();
+    f.Drag(c, {c + QPoint(0, -4), c + QPoint(area.width() / 2, -area.height() / 2)},
+           Qt::ShiftModifier);  // first upwards: the Y axes alone
+    EXPECT_EQ(f.model.XAxis().Span(), xSpan);
+    EXPECT_NEAR(f.model.YAxis(0).Span(), 80000 / std::pow(10.0, 0.5 / 4), 1e-6);
+    EXPECT_NEAR(f.model.YAxis(3).Span(), 80000 / std::pow(10.0, 0.5 / 4), 1e-6);
+}
+
+TEST(PlotWidget, WheelScrollsOrZoomsWithoutAClick) {
+    WidgetFixture f;
+    QSignalSpy clicks(&f.widget, &PlotWidget::Clicked);
+    f.Wheel(120);
+    EXPECT_DOUBLE_EQ(f.model.XAxis().Min(), 2500);
+    EXPECT_DOUBLE_EQ(f.model.YAxis(0).Min(), -40000 + 4000);
+    EXPECT_FALSE(f.model.XAxis().TrackingEnabled());
+    EXPECT_TRUE(f.controller.ToolbarState().pauseEnabled) << "scrolling changes no span";
+    f.controller.ToolButton_ZoomAxisClick();
+    f.Wheel(-240);
+    EXPECT_NEAR(f.model.XAxis().Span(), 50000 * std::pow(10.0, 0.05), 1e-6);
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST(PlotWidget, ZoomBoxOnlyFromUpperLeftToLowerRight) {
+    struct Case {
+        QPoint from, to;
+        bool applies;
+    };
+    for (const Case& c :
+         {Case{{-200, -100}, {200, 100}, true}, Case{{200, 100}, {-200, -100}, false},
+          Case{{-200, 100}, {200, -100}, false}, Case{{0, 0}, {0, 0}, false}}) {
+        WidgetFixture f;
+        f.controller.ToolButton_ZoomSelClick();
+        QSignalSpy boxes(&f.widget, &PlotWidget::BeforeZoomBox);
+        const PlotView before{f.model.XAxis().Min(), f.model.XAxis().Span(), {}, {}};
+        const QPoint from = f.Centre() + c.from;
+        const QPoint to = f.Centre() + c.to;
+        const double wantXMin = f.model.XAtPixel(from.x());
+        const double wantXMax = f.model.XAtPixel(to.x());
+        const double wantYMax = f.model.YAtPixel(0, from.y());
+        f.Drag(from, {(from + to) / 2, to});
+        EXPECT_EQ(boxes.count(), c.applies ? 1 : 0);
+        EXPECT_EQ(f.controller.History().HistoryDepth(), c.applies ? 1 : 0);
+        if (c.applies) {
+            EXPECT_DOUBLE_EQ(f.model.XAxis().Min(), wantXMin);
+            EXPECT_DOUBLE_EQ(f.model.XAxis().Max(), wantXMax);
+            EXPECT_DOUBLE_EQ(f.model.YAxis(2).Max(), wantYMax);
+        } else {
+            EXPECT_EQ(f.model.XAxis().Min(), before.xMin);
+            EXPECT_EQ(f.model.XAxis().Span(), before.xSpan);
+            EXPECT_EQ(f.model.YAxis(0).Span(), 80000);
+        }
+        EXPECT_FALSE(f.model.XAxis().TrackingEnabled()) << "the press stops tracking";
+    }
+}
+
+TEST(PlotWidget, ClicksDoubleClicksRightClicksAndMoves) {
+    WidgetFixture f;
+    QSignalSpy clicks(&f.widget, &PlotWidget::Clicked);
+    QSignalSpy doubles(&f.widget, &PlotWidget::DoubleClicked);
+    QSignalSpy popups(&f.widget, &PlotWidget::PopupMenuRequested);
+    QSignalSpy moves(&f.widget, &PlotWidget::MouseMoved);
+    const QPoint c = f.Centre();
+    f.Mouse(QEvent::MouseButtonPress, c, Qt::LeftButton);
+    f.Mouse(QEvent::MouseButtonRelease, c, Qt::LeftButton);
+    f.Mouse(QEvent::MouseButtonDblClick, c, Qt::LeftButton);
+    f.Mouse(QEvent::MouseButtonRelease, c, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(doubles.count(), 1);
+    f.Mouse(QEvent::MouseButtonPress, c, Qt::RightButton);
+    f.Mouse(QEvent::MouseButtonRelease, c, Qt::RightButton);
+    EXPECT_EQ(popups.count(), 1);
+    EXPECT_EQ(clicks.count(), 1) << "a right click does not pause";
+    f.Mouse(QEvent::MouseMove, c + QPoint(7, 3), Qt::NoButton);
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(moves.at(0).at(1).toInt(), c.x() + 7);
+    EXPECT_EQ(f.model.XAxis().Min(), 0) << "a move without a button drags nothing";
+}
+
+TEST(PlotWidget, RepaintRequestsCoalesce) {
+    WidgetFixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.widget));
+    QTest::qWait(50);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    f.widget.installEventFilter(&counter);
+    for (int i = 0; i < 200; ++i) {
+        f.Fill(i, 1, [](int, std::int64_t) { return 1; });
+        f.widget.RequestRepaint();
+    }
+    EXPECT_EQ(counter.paints, 0) << "nothing is painted inside the burst";
+    QTest::qWait(200);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, 2);
+}
+
+TEST(PlotWidget, ZeroSizedPlotPaintsAndIgnoresTheMouse) {
+    WidgetFixture f;
+    for (QSize size : {QSize(0, 0), QSize(60, 300), QSize(1000, 20)}) {
+        f.widget.resize(size);
+        EXPECT_TRUE(f.model.DataArea().isEmpty());
+        f.Drag(QPoint(0, 0), {QPoint(30, 10)});
+        f.Wheel(120);
+        EXPECT_FALSE(f.controller.iPlotMouseMove(5));
+        QImage image(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_RGB32);
+        QPainter painter(&image);
+        PlotRenderer().Paint(painter, f.model, std::nullopt);
+    }
+}
+
+int CountColour(const QImage& image, QColor colour, QRect within) {
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(PlotRenderer, SingleSpikeAmongOneAndAHalfMillionPointsShowsAtZoomAll) {
+    PlotFixture f(ChannelTrace::kCapacity);
+    f.SetDataArea(1500, 500);
+    const std::int64_t spike = 777'777;
+    f.Fill(0, ChannelTrace::kCapacity + 1000,
+           [&](int c, std::int64_t i) { return c == 0 && i == spike ? 32767 : 0; });
+    f.controller.ToolButton_ZoomAllClick();
+    QImage image(f.model.PlotSize(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    PlotRenderer().Paint(painter, f.model, std::nullopt);
+    painter.end();
+    const QRect area = f.model.DataArea();
+    const int column = area.left() + static_cast<int>((spike - f.model.XAxis().Min()) /
+                                                      f.model.XAxis().Span() * area.width());
+    // 32767 on -40000..40000 stands about 9 % below the top.
+    const QRect top(column - 2, area.top() + area.height() / 20, 5, area.height() / 10);
+    EXPECT_GT(CountColour(image, Qt::red, top), 0);
+    const QRect elsewhere(area.left(), top.top(), column - 3 - area.left(), top.height());
+    EXPECT_EQ(CountColour(image, Qt::red, elsewhere), 0);
+}
+
+// Four live-looking traces, drawn as the user sees them. Set TRACELET_PLOT_SCREENSHOT to a PNG
+// path to keep the picture.
+TEST(PlotWidget, ShowsFourTracesInTheirColours) {
+    WidgetFixture f;
+    f.widget.resize(1600, 700);
+    f.Fill(0, 6000, [](int c, std::int64_t i) {
+        switch (c) {
+            case 0:
+                return static_cast<int>(20000 * std::sin(i * 2 * M_PI / 1000));
+            case 1:
+                return (i / 200) % 2 == 0 ? 10000 : -10000;
+            case 2:
+                return static_cast<int>((i % 256) * 256 - 32768) / 2;
+            default:
+                return static_cast<int>((i * 7919 + i * i * 31) % 10001) - 5000;
+        }
+    });
+    f.controller.ShowYAxisforChClick(4, true);
+    f.controller.ToolButton_ZoomAllClick();
+    f.controller.ToolButton_CursorClick();
+    f.controller.iPlotMouseMove(800);
+    const QImage image = f.widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const QByteArray path = qgetenv("TRACELET_PLOT_SCREENSHOT"); !path.isEmpty()) {
+        image.save(QString::fromLocal8Bit(path));
+    }
+    const QRect area = f.model.DataArea();
+    for (int channel = 0; channel < 4; ++channel) {
+        EXPECT_GT(CountColour(image, PlotColors::Trace(channel), area), 100) << channel;
+    }
+    EXPECT_GT(CountColour(image, Qt::white, area), area.height() / 2) << "the cursor line";
+    EXPECT_GT(CountColour(image, PlotColors::Grid(), area), 100) << "the grid";
+}
+
+}  // namespace
+}  // namespace tracelet
