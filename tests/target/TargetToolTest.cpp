@@ -2,6 +2,8 @@
 #include "acquisition/FrameDecoder.h"
 #include "acquisition/LinkProtocol.h"
 
+#include "ToolPath.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -28,15 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-fs::path ToolPath() {
-    if (const char* dir = std::getenv("TRACELET_BIN_DIR"); dir != nullptr && *dir != '\0') {
-        return fs::path(dir) / "tracelet-target";
-    }
-    // Test binaries live in <build>/tests, executables in <build>/bin.
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
-           "tracelet-target";
-}
 
 // Reads what is available on `fd` until `until` returns true or the timeout passes.
 template <typename Done>
@@ -78,7 +71,7 @@ class ToolProcess {
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addclose(&actions, err[0]);
-        const std::string tool = ToolPath().string();
+        const std::string tool = testing::ToolPath("tracelet-target");
         std::vector<char*> argv{const_cast<char*>(tool.c_str())};
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));

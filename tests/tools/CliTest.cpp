@@ -1,4 +1,5 @@
 #include "CliOptions.h"
+#include "ToolPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,9 +60,8 @@ TEST(CliOptions, RefusesBadCommandLines) {
     }
 }
 
-QString BinDir() {
-    const QByteArray dir = qgetenv("TRACELET_BIN_DIR");
-    return dir.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(dir);
+QString Tool(const char* name) {
+    return QString::fromStdString(testing::ToolPath(name));
 }
 
 struct Outcome {
@@ -72,7 +72,7 @@ struct Outcome {
 
 Outcome RunCli(const QStringList& args, int timeoutMs = 60000) {
     QProcess process;
-    process.start(BinDir() + QStringLiteral("/tracelet-cli"), args);
+    process.start(Tool("tracelet-cli"), args);
     process.waitForFinished(timeoutMs);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
@@ -99,8 +99,7 @@ void ExpectContinuousCounter(const QString& csvPath, int expectedRows) {
 
 TEST(CliEndToEnd, CapturesFromTheSimulatedTargetOnAPseudoTerminal) {
     QProcess target;
-    target.start(BinDir() + QStringLiteral("/tracelet-target"),
-                 {QStringLiteral("--baud"), QStringLiteral("115200")});
+    target.start(Tool("tracelet-target"), {QStringLiteral("--baud"), QStringLiteral("115200")});
     ASSERT_TRUE(target.waitForReadyRead(5000));
     const QString device = QString::fromLocal8Bit(target.readLine()).trimmed();
     ASSERT_FALSE(device.isEmpty());
