@@ -1,5 +1,7 @@
 #include "StrToInt.h"
 
+#include "HexDigit.h"
+
 namespace tracelet {
 
 ConversionError::ConversionError(std::string_view text)
@@ -14,26 +16,13 @@ std::string NotAnIntegerMessage(std::string_view text) {
 
 namespace {
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<std::uint32_t> ParseHex(std::string_view digits) {
     if (digits.empty()) {
         return std::nullopt;
     }
     std::uint64_t value = 0;
     for (char c : digits) {
-        const int digit = HexDigitValue(c);
+        const int digit = HexDigitValue(static_cast<unsigned char>(c));
         if (digit < 0) {
             return std::nullopt;
         }

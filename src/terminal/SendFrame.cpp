@@ -1,5 +1,7 @@
 #include "SendFrame.h"
 
+#include "common/HexDigit.h"
+
 #include "acquisition/LinkProtocol.h"
 
 #include <QStringList>
@@ -14,20 +16,6 @@ constexpr std::uint64_t kTokenValueLimit = 0x7FFFFFFF;
 
 bool IsBlank(QChar c) {
     return c.unicode() <= 32;
-}
-
-int HexDigitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') {
-        return u - '0';
-    }
-    if (u >= 'a' && u <= 'f') {
-        return u - 'a' + 10;
-    }
-    if (u >= 'A' && u <= 'F') {
-        return u - 'A' + 10;
-    }
-    return -1;
 }
 
 QStringView TrimBlanks(QStringView text) {
@@ -46,7 +34,7 @@ QStringView TrimBlanks(QStringView text) {
 std::uint8_t TokenByte(QStringView token) {
     std::uint64_t value = 0;
     for (QChar c : token) {
-        value = value * 16 + static_cast<std::uint64_t>(HexDigitValue(c));
+        value = value * 16 + static_cast<std::uint64_t>(HexDigitValue(c.unicode()));
         if (value > kTokenValueLimit) {
             value = kTokenValueLimit;
         }
@@ -57,7 +45,7 @@ std::uint8_t TokenByte(QStringView token) {
 SendFrameResult HexFrame(QStringView input, std::size_t maxLength) {
     const QStringView text = TrimBlanks(input);
     for (QChar c : text) {
-        if (c != u' ' && HexDigitValue(c) < 0) {
+        if (c != u' ' && HexDigitValue(c.unicode()) < 0) {
             return {SendFrameError::InvalidData, {}};
         }
     }
