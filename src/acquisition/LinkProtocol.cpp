@@ -10,14 +10,31 @@ std::uint8_t Sum8(const std::uint8_t* bytes, std::size_t count) {
     return sum;
 }
 
-std::uint16_t CRC_CHECK(const std::uint8_t* buf, std::uint8_t count) {
-    std::uint16_t crc = 0xFFFF;
-    for (std::uint8_t i = 0; i < count; ++i) {
-        crc ^= buf[i];
+namespace {
+
+// The register after shifting one byte value through the bitwise CRC-16/MODBUS step eight times;
+// looking it up makes a frame test a few table reads instead of 64 shifts.
+constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        std::uint16_t crc = static_cast<std::uint16_t>(value);
         for (int bit = 0; bit < 8; ++bit) {
             crc = (crc & 1u) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001u)
                              : static_cast<std::uint16_t>(crc >> 1);
         }
+        table[value] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
+
+}  // namespace
+
+std::uint16_t CRC_CHECK(const std::uint8_t* buf, std::uint8_t count) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::uint8_t i = 0; i < count; ++i) {
+        crc = static_cast<std::uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ buf[i]) & 0xFFu]);
     }
     return crc;
 }
