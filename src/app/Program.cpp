@@ -1,0 +1,20 @@
+#include "Program.h"
+
+namespace tracelet {
+
+// The secondary windows are children of the main window, so they centre over it; being declared
+// after it, they are destroyed before it.
+Program::Program(const QString& settingsFolder, UserDialogs& dialogs)
+    : port(portSettings, dialogs),
+      run(traces, channelConfigs, port, linkMode, dialogs),
+      form1({portSettings, linkMode, channelConfigs, traces, port, run, plot, dialogs,
+             settingsFolder}),
+      commForm(portSettings, port, dialogs, &form1),
+      aboutBox(&form1),
+      protocolForm(&form1),
+      terminal(port, dialogs, &form1) {
+    form1.AttachCommForm(commForm);
+    form1.AttachWindows(aboutBox, protocolForm, terminal);
+}
+
+}  // namespace tracelet

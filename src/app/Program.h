@@ -1,0 +1,44 @@
+#pragma once
+
+#include "TAboutBox.h"
+#include "TForm1.h"
+#include "TProtocolForm.h"
+#include "acquisition/AcquisitionRun.h"
+#include "acquisition/ChannelConfig.h"
+#include "acquisition/ChannelTraces.h"
+#include "acquisition/LinkProtocol.h"
+#include "plot/PlotModel.h"
+#include "serial/PortSettings.h"
+#include "serial/SerialPort.h"
+#include "serial/TCommForm.h"
+#include "terminal/TSComAssistantForm.h"
+
+#include <QString>
+
+namespace tracelet {
+
+class UserDialogs;
+
+// The whole program's object graph, built once in this order: the shared values, the plot model,
+// the port, the acquisition, then the five windows (the main window first, so that it reads the
+// settings file before any other window exists). Tests build their own, each with its own settings
+// folder.
+class Program {
+  public:
+    Program(const QString& settingsFolder, UserDialogs& dialogs);
+
+    PortSettings portSettings;
+    LinkMode linkMode = LinkMode::Checksum;
+    ChannelConfigs channelConfigs = DefaultChannelConfigs();
+    ChannelTraces traces;
+    PlotModel plot{traces};
+    SerialPort port;
+    AcquisitionRun run;
+    TForm1 form1;
+    TCommForm commForm;
+    TAboutBox aboutBox;
+    TProtocolForm protocolForm;
+    TSComAssistantForm terminal;
+};
+
+}  // namespace tracelet

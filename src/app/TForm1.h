@@ -1,0 +1,192 @@
+#pragma once
+
+#include "acquisition/ChannelConfig.h"
+#include "acquisition/ChannelTraces.h"
+#include "acquisition/LinkProtocol.h"
+#include "plot/PlotController.h"
+#include "serial/PortSettings.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+
+namespace tracelet {
+
+class AcquisitionRun;
+class AddressEdit;
+class ExitLineEdit;
+class PlotModel;
+class PlotWidget;
+class SerialPort;
+class TAboutBox;
+class TCommForm;
+class TProtocolForm;
+class TSComAssistantForm;
+class TitleEdit;
+class UserDialogs;
+
+// The main window: toolbar, menus, plot panel, the channel controls, RUN/STOP and the status
+// bar. It wires the controls to the acquisition, the files and the other windows and keeps no
+// program state of its own beyond what its controls show.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    // The program's shared values, created by the caller before the window and outliving it.
+    struct Parts {
+        PortSettings& portSettings;
+        LinkMode& linkMode;
+        ChannelConfigs& channelConfigs;
+        ChannelTraces& traces;
+        SerialPort& port;
+        AcquisitionRun& run;
+        PlotModel& plot;
+        UserDialogs& dialogs;
+        QString settingsFolder;  // where config.dat is read at start and written at close
+    };
+
+    static constexpr int kMinimumWidth = 1024;
+    static constexpr int kMinimumHeight = 660;
+
+    // Builds the window and runs the start-up: prepares the traces, reads config.dat and shows
+    // what it holds.
+    explicit TForm1(Parts parts);
+    ~TForm1() override;
+
+    // The windows created after this one. The port settings dialog puts its summary into the
+    // status bar at once.
+    void AttachCommForm(TCommForm& commForm);
+    void AttachWindows(TAboutBox& aboutBox, TProtocolForm& protocolForm,
+                       TSComAssistantForm& terminal);
+
+    // The text of the status bar's panels.
+    QString StatusPanelText(int panel) const;
+
+  protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildCentralArea();
+    QWidget* BuildChannelGroup(std::size_t channel);
+    QWidget* BuildOthersGroup();
+    void BuildStatusBar();
+    QAction* NewAction(const QString& name, const QString& text,
+                       const std::function<void()>& handler);
+
+    // Start-up and shutdown.
+    QString SettingsFilePath() const;
+    void FormCreate();
+    void ShowLoadedSettings();
+    void FormClose();
+
+    // Acquisition.
+    void RunClick();
+    void StopClick();
+    void RunningChanged(bool running);
+    bool LeaveAddressEditsForRun();
+    void EditExit(std::size_t channel);
+    void CheckBoxClick(std::size_t channel, bool ticked);
+    std::array<bool, kChannelCount> TickedBoxes() const;
+
+    // Files.
+    void ToolButton_SaveClick();
+    void ToolButton_OpenClick();
+    void SaveforMatlabAna1Click();
+    bool RefuseWhileRunning();
+    void CopyTitlesToConfigs();
+    void ShowChannelConfigs();
+
+    // Plot: the toolbar, the View menu, the popup menu, the readouts and the plot's events.
+    void WirePlot();
+    void WirePlotAction(QAction* action, void (PlotController::*handler)());
+    void MirrorToolbarState();
+    void ShowReadouts(int x);
+    void Edit5Exit();
+    void iPlotDblClick();
+
+    // Menus.
+    void ComChkSumClick();
+    void ComChkCrcClick();
+    void CommunicationNoSetup1Click();
+    void DuzEzoruZevazired1Click();
+    void Calc1Click();
+    void Notepad1Click();
+    void About1Click();
+    void CommunicationProcole1Click();
+    void Exit1Click();
+
+    // Runs a handler so that no exception leaves it: its text is shown and the program goes on.
+    void Guarded(const std::function<void()>& handler);
+
+    Parts parts_;
+    PlotController plotController_;
+    QTimer Timer1;
+    TCommForm* commForm_ = nullptr;
+    TAboutBox* aboutBox_ = nullptr;
+    TProtocolForm* protocolForm_ = nullptr;
+    TSComAssistantForm* terminal_ = nullptr;
+
+    // Menu entries and the toolbar buttons that share them.
+    QAction* LoadData1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* SaveforMatlabAna1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* CommunicationNoSetup1 = nullptr;
+    QAction* ComChkSum = nullptr;
+    QAction* ComChkCrc = nullptr;
+    QAction* UnZoom = nullptr;
+    QAction* ReZoom = nullptr;
+    QAction* ZoomIn = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* XZoomIn = nullptr;
+    QAction* XAxisZoomOut = nullptr;
+    QAction* YAxisZoomIn = nullptr;
+    QAction* YAxisZoomOut = nullptr;
+    QAction* ZoomFit1 = nullptr;
+    QAction* ZoomAll1 = nullptr;
+    QAction* Hex1 = nullptr;
+    QAction* Dec1 = nullptr;
+    QAction* DuzEzoruZevazired1 = nullptr;
+    QAction* Calc1 = nullptr;
+    QAction* Notepad1 = nullptr;
+    QAction* About1 = nullptr;
+    QAction* CommunicationProcole1 = nullptr;
+    QAction* Resume = nullptr;
+    QAction* Pause = nullptr;
+    QAction* Move = nullptr;
+    QAction* ZoomAxis = nullptr;
+    QAction* Sel = nullptr;
+    QAction* ZoomSel = nullptr;
+    QAction* Cursor = nullptr;
+
+    QToolBar* ToolBar1 = nullptr;
+    PlotWidget* iPlot = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    std::array<AddressEdit*, kChannelCount> addressEdits_{};
+    std::array<QCheckBox*, kChannelCount> checkBoxes_{};
+    std::array<TitleEdit*, kChannelCount> titleEdits_{};
+    std::array<QLineEdit*, kChannelCount> dataEdits_{};
+    QPushButton* Run = nullptr;
+    QPushButton* Stop = nullptr;
+    ExitLineEdit* Edit5 = nullptr;
+    QLineEdit* TimeIntervalEdit = nullptr;
+    QLabel* statusPanel0_ = nullptr;
+    QLabel* statusPanel1_ = nullptr;
+};
+
+}  // namespace tracelet
