@@ -96,9 +96,9 @@ void BM_AddXYTracking(benchmark::State& state) {
     auto plot = std::make_unique<LivePlot>(ChannelTrace::kCapacity);
     ChannelTrace& trace = plot->traces[0];
     double x = static_cast<double>(plot->next);
-    int y = 0;
+    std::uint32_t y = 0;  // unsigned, so that a long run wraps instead of overflowing
     for (auto _ : state) {
-        trace.AddXY(x, static_cast<double>((y * 37) % 65536 - 32768));
+        trace.AddXY(x, static_cast<double>(static_cast<std::int32_t>((y * 37) % 65536) - 32768));
         x += 1;
         ++y;
     }

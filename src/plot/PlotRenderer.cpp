@@ -16,8 +16,8 @@ namespace {
 constexpr int kXPixelsPerTick = 110;
 constexpr int kYPixelsPerTick = 40;
 constexpr int kTickLength = 4;
-// Points drawn beyond a raw polyline's ends are kept this far outside the data area, so a
-// steep line into the view keeps its slope while the numbers stay small.
+// A raw polyline is cut this far outside the data area (and its points' Y kept within as far),
+// so that the numbers handed to the painter stay small.
 constexpr double kOutsidePixels = 1e5;
 
 // Maps axis values onto pixel positions of the data area.
@@ -234,12 +234,33 @@ void PlotRenderer::PaintTrace(QPainter& painter, const PlotModel& model,
         const double yHigh = area.bottom() + kOutsidePixels;
         const double xLow = area.left() - kOutsidePixels;
         const double xHigh = area.right() + kOutsidePixels;
+        // Lines are cut where they cross these X values rather than having their ends moved
+        // in, so that zoomed in between two samples the line keeps its true height.
+        const double outside = kOutsidePixels * xAxis.Span() / area.width();
+        const double cutLow = xAxis.Min() - outside;
+        const double cutHigh = xAxis.Max() + outside;
+        auto add = [&](double xValue, double yValue) {
+            points_.emplace_back(Bounded(x(xValue), xLow, xHigh), Bounded(y(yValue), yLow, yHigh));
+        };
         for (std::uint64_t s = low; s <= high; ++s) {
-            const QPointF point(Bounded(x(trace.SequenceX(s)), xLow, xHigh),
-                                Bounded(y(trace.SampleAtSequence(s)), yLow, yHigh));
-            points_.push_back(point);
-            if (trace.MarkersVisible()) {
-                markers.emplace_back(ToPixel(point.x() + 0.5), ToPixel(point.y() + 0.5));
+            const double xValue = trace.SequenceX(s);
+            const double yValue = trace.SampleAtSequence(s);
+            if (s > low) {
+                const double xBefore = trace.SequenceX(s - 1);
+                const double yBefore = trace.SampleAtSequence(s - 1);
+                for (double cut : {cutLow, cutHigh}) {
+                    if (xBefore < cut && xValue > cut) {
+                        add(cut,
+                            yBefore + (yValue - yBefore) * (cut - xBefore) / (xValue - xBefore));
+                    }
+                }
+            }
+            if (xValue >= cutLow && xValue <= cutHigh) {
+                add(xValue, yValue);
+                if (trace.MarkersVisible()) {
+                    markers.emplace_back(ToPixel(points_.back().x() + 0.5),
+                                         ToPixel(points_.back().y() + 0.5));
+                }
             }
         }
         painter.drawPolyline(points_.data(), static_cast<int>(points_.size()));

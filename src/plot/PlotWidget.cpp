@@ -68,6 +68,14 @@ void PlotWidget::mousePressEvent(QMouseEvent* event) {
 
 void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint position = event->position().toPoint();
+    if (gesture_ != Gesture::None && !(event->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere (a popup took the mouse): the gesture ends unapplied.
+        gesture_ = Gesture::None;
+        if (zoomBox_) {
+            zoomBox_.reset();
+            RequestRepaint();
+        }
+    }
     if (gesture_ == Gesture::Drag) {
         DragTo(position, event->modifiers());
     } else if (gesture_ == Gesture::ZoomBox) {

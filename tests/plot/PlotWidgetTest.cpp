@@ -156,6 +156,20 @@ TEST(PlotWidget, ClicksDoubleClicksRightClicksAndMoves) {
     ASSERT_EQ(moves.count(), 1);
     EXPECT_EQ(moves.at(0).at(1).toInt(), c.x() + 7);
     EXPECT_EQ(f.model.XAxis().Min(), 0) << "a move without a button drags nothing";
+
+    // A press whose release never arrives (a popup took the mouse) leaves no drag or box behind.
+    for (bool zoomBox : {false, true}) {
+        if (zoomBox) {
+            f.controller.ToolButton_ZoomSelClick();
+        }
+        f.Mouse(QEvent::MouseButtonPress, c, Qt::LeftButton);
+        f.Mouse(QEvent::MouseMove, c + QPoint(40, 20), Qt::NoButton);
+        f.Mouse(QEvent::MouseMove, c + QPoint(90, 60), Qt::NoButton);
+        f.Mouse(QEvent::MouseButtonRelease, c + QPoint(90, 60), Qt::LeftButton);
+        EXPECT_EQ(f.model.XAxis().Min(), 0) << zoomBox;
+        EXPECT_EQ(f.model.XAxis().Span(), 50000) << zoomBox;
+        EXPECT_EQ(f.controller.History().HistoryDepth(), 0) << zoomBox;
+    }
 }
 
 TEST(PlotWidget, RepaintRequestsCoalesce) {
@@ -223,6 +237,31 @@ TEST(PlotRenderer, SingleSpikeAmongOneAndAHalfMillionPointsShowsAtZoomAll) {
     EXPECT_GT(CountColour(image, Qt::red, top), 0);
     const QRect elsewhere(area.left(), top.top(), column - 3 - area.left(), top.height());
     EXPECT_EQ(CountColour(image, Qt::red, elsewhere), 0);
+}
+
+// Zoomed far in between two samples, the line between them must stand where the cursor reads
+// it, even though both points lie millions of pixels outside the view.
+TEST(PlotRenderer, LineBetweenFarApartPointsKeepsItsHeight) {
+    struct Case {
+        double xMin;  // the view is 1e-4 wide
+        double want;  // Y of the line there
+    };
+    for (const Case& c : {Case{1000.25, 7500}, Case{1000.9, 27000}, Case{1000.0, 0}}) {
+        SCOPED_TRACE(c.xMin);
+        PlotFixture f;
+        f.Fill(999, 4, [](int, std::int64_t i) { return i == 2 ? 30000 : 0; });
+        f.controller.ToolButton_PauseClick();
+        f.model.SetXMin(c.xMin);
+        f.model.SetXSpan(1e-4);
+        QImage image(f.model.PlotSize(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        PlotRenderer().Paint(painter, f.model, std::nullopt);
+        painter.end();
+        const QRect area = f.model.DataArea();
+        const double row = area.top() + area.height() - (c.want + 40000) / 80000 * area.height();
+        const QRect around(area.center().x(), static_cast<int>(row) - 2, 1, 5);
+        EXPECT_GT(CountColour(image, PlotColors::Trace(3), around), 0);
+    }
 }
 
 // Four live-looking traces, drawn as the user sees them. Set TRACELET_PLOT_SCREENSHOT to a PNG
