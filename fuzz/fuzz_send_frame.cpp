@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 using namespace tracelet;
@@ -20,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Latin-1 and stray surrogates reach the parser too.
     const SendFormat format = (data[0] & 1) != 0 ? SendFormat::Hex : SendFormat::Text;
     const std::size_t maxLength = (data[0] & 2) != 0 ? kMaxFrameLength : kMaxFrameLengthBeforeCrc;
-    const QString input = QString::fromUtf16(reinterpret_cast<const char16_t*>(data + 1),
-                                             static_cast<qsizetype>((size - 1) / 2));
+    // Copied, not converted: data + 1 is not aligned for 16-bit reads, and a conversion would
+    // replace stray surrogates.
+    const std::size_t length = (size - 1) / 2;
+    QString input(static_cast<qsizetype>(length), Qt::Uninitialized);
+    if (length > 0) {
+        std::memcpy(input.data(), data + 1, length * sizeof(QChar));
+    }
 
     const SendFrameResult result = BuildSendFrame(input, format, maxLength);
     if (result.error != SendFrameError::None) {

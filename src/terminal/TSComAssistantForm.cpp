@@ -257,6 +257,7 @@ void TSComAssistantForm::OpenPort() {
     if (receiveEnabled_) {
         receiveTimer_.start(kReceivePeriodMs);
     }
+    emit PortOpened();
     Button_OpenClose->setText(QStringLiteral("Close"));
     Label2->setText(QStringLiteral(" Openned!"));
     terminalPortOpen_ = true;

@@ -47,6 +47,9 @@ class TSComAssistantForm : public QMainWindow {
     // "DAzo Setup" or a click on the status bar: the port settings dialog should be shown, and
     // the new summary passed to SetPortSummary once it has closed.
     void SetupRequested();
+    // The terminal has opened the port: the current port summary should be passed to
+    // SetPortSummary, so the status bar names the port that is now open.
+    void PortOpened();
     // The window was closed (and is now hidden).
     void Closed();
 

@@ -12,9 +12,9 @@ namespace tracelet {
 
 int DisplayedLineCount(const QPlainTextEdit& display) {
     const QTextDocument& document = *display.document();
-    // Each block shows at least one line, so a long document is known to be over the limit
-    // without laying it out.
-    if (document.blockCount() > kMaxDisplayedLines) {
+    // Each block shows at least one line and only an empty last one is not counted, so a long
+    // document is known to be over the limit without laying it out.
+    if (document.blockCount() > kMaxDisplayedLines + 1) {
         return document.blockCount();
     }
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document.documentLayout());

@@ -143,7 +143,9 @@ TEST_F(TerminalWindowTest, StartsWithItsControlsAndTexts) {
 }
 
 TEST_F(TerminalWindowTest, OpenAndCloseSetCaptionsAndPortState) {
+    QSignalSpy summaryRefreshes(&form, &TSComAssistantForm::PortOpened);
     Open();
+    EXPECT_EQ(summaryRefreshes.count(), 1);
     EXPECT_EQ(Text("Button_OpenClose"), QStringLiteral("Close"));
     EXPECT_EQ(Text("Label2"), QStringLiteral(" Openned!"));
     EXPECT_TRUE(TimerActive("ReceiveTimer"));
@@ -161,8 +163,10 @@ TEST_F(TerminalWindowTest, OpenAndCloseSetCaptionsAndPortState) {
 }
 
 TEST_F(TerminalWindowTest, FailedOpenNamesThePortAndChangesNothing) {
+    QSignalSpy summaryRefreshes(&form, &TSComAssistantForm::PortOpened);
     settings.DevicePath = QStringLiteral("/dev/tracelet-no-such-device");
     Click("Button_OpenClose");
+    EXPECT_EQ(summaryRefreshes.count(), 0);
     EXPECT_EQ(dialogs.MessageTexts(),
               QStringList{QStringLiteral("Open /dev/tracelet-no-such-device Err!")});
     EXPECT_FALSE(port.IsOpen());
@@ -218,6 +222,12 @@ TEST_F(TerminalWindowTest, ClearsTheDisplayWhenItHoldsMoreThan101Lines) {
     // A line too long for the width counts once per displayed piece.
     Display().setPlainText(Lines(100) + QStringLiteral("\n") + QStringLiteral("0A ").repeated(200));
     ASSERT_TRUE(WaitFor([&] { return Display().toPlainText().isEmpty(); }));
+
+    // A text ending in a line break leaves an empty last line, which does not count.
+    Display().setPlainText(Lines(101) + QStringLiteral("\n"));
+    peer.Send(QByteArray("\x42", 1));
+    ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("2"); }));
+    EXPECT_EQ(Display().toPlainText(), Lines(101) + QStringLiteral("\n42 "));
 }
 
 TEST_F(TerminalWindowTest, ReceiveToggleCycleItsThreeCaptions) {
