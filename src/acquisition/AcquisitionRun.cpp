@@ -69,6 +69,11 @@ bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
     }
     SendAddressFrame(ticked);
     port_.PurgePort();
+    if (!port_.IsOpen()) {
+        // The device went away while the frame went out: a tick would only read a closed port.
+        dialogs_.ShowMessage(QStringLiteral("Read %1 Err!").arg(port_.DisplayName()));
+        return false;
+    }
     timer_.start();
     emit RunningChanged(true);
     return true;

@@ -45,7 +45,8 @@ class AcquisitionRun : public QObject {
 
     // RUN. `leaveAddressEdits` runs the four address edit handlers after the port opened and
     // returns false when a conversion failed (the run then ends with the port open). Returns true
-    // when the run started.
+    // when the run started; false also when the device went away while the address frame went
+    // out ("Read COM%d Err!" is shown).
     bool Start(const std::array<bool, kChannelCount>& ticked,
                const std::function<bool()>& leaveAddressEdits);
 

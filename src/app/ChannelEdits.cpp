@@ -34,7 +34,11 @@ ExitLineEdit::ExitLineEdit(const QString& text, QWidget* parent) : QLineEdit(tex
 
 void ExitLineEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+    // The window losing activation, a popup and the menu bar reached by Alt only borrow the
+    // focus; it comes back to this edit afterwards.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+        reason != Qt::MenuBarFocusReason) {
         emit Exited();
     }
 }

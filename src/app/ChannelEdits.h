@@ -6,7 +6,7 @@
 namespace tracelet {
 
 // A line edit that reports when the user leaves it (focus moving to another control), not when
-// the window merely loses activation or a popup opens.
+// the window merely loses activation, a popup opens or the menu bar is reached by keyboard.
 class ExitLineEdit : public QLineEdit {
     Q_OBJECT
   public:

@@ -14,6 +14,7 @@
 #include "files/FileMessages.h"
 #include "files/SettingsFile.h"
 #include "files/SettingsLocation.h"
+#include "plot/PlotColors.h"
 #include "plot/PlotWidget.h"
 #include "serial/SerialPort.h"
 #include "serial/TCommForm.h"
@@ -59,9 +60,12 @@ const FileDialogSpec kCaptureOpenDialog{QStringLiteral("Data(*.dat)|*.dat"), QSt
 const FileDialogSpec kExportSaveDialog{QStringLiteral("Data(*.mdt)|*.mdt"), QStringLiteral("mdt"),
                                        true};
 
-// The channel colours of the traces, shared by the group captions.
-const std::array<QColor, kChannelCount> kChannelColours = {Qt::red, QColor(0xd8, 0xc0, 0x00),
-                                                           Qt::blue, QColor(0xff, 0x00, 0xff)};
+// A channel group's caption takes its trace's colour. Pure yellow is unreadable on the light
+// panel, so the caption uses a darker shade of the same hue.
+QColor GroupCaptionColour(std::size_t channel) {
+    const QColor trace = PlotColors::Trace(static_cast<int>(channel));
+    return trace == QColor(Qt::yellow) ? trace.darker(135) : trace;
+}
 
 constexpr int kToolButtonWidth = 39;
 constexpr int kToolButtonHeight = 38;
@@ -382,7 +386,7 @@ QWidget* TForm1::BuildChannelGroup(std::size_t channel) {
     group->setObjectName(QStringLiteral("GroupBox%1").arg(number + 1));
     // The caption and the labels take the trace's colour; the edits keep their own text colour.
     QPalette palette = group->palette();
-    palette.setColor(QPalette::WindowText, kChannelColours[channel]);
+    palette.setColor(QPalette::WindowText, GroupCaptionColour(channel));
     group->setPalette(palette);
 
     auto* address = new AddressEdit;
@@ -518,8 +522,14 @@ void TForm1::AttachWindows(TAboutBox& aboutBox, TProtocolForm& protocolForm,
         Guarded([this] {
             commForm_->exec();
             terminal_->SetPortSummary(commForm_->PortSummary());
+            // The main window's summary must not go stale while the terminal is in front.
+            statusPanel1_->setText(commForm_->PortSummary());
         });
     });
+    // Settings changed from the main window since the terminal was last shown reach its status
+    // bar when it opens the port.
+    connect(&terminal, &TSComAssistantForm::PortOpened, this,
+            [this] { terminal_->SetPortSummary(commForm_->PortSummary()); });
     terminal.SetPortSummary(commForm_->PortSummary());
 }
 
@@ -756,6 +766,9 @@ void TForm1::Guarded(const std::function<void()>& handler) {
         handler();
     } catch (const std::exception& error) {
         parts_.dialogs.ShowMessage(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        // An error without a text is still reported, with an empty one.
+        parts_.dialogs.ShowMessage(QString());
     }
 }
 

@@ -4,11 +4,21 @@
 
 #include <QApplication>
 
+#include <exception>
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     tracelet::QtUserDialogs dialogs;
-    tracelet::Program program(tracelet::SettingsFolder(), dialogs);
-    program.form1.show();
-    application.exec();
+    // The handlers catch their own errors; one that still escapes is shown before the program
+    // ends, never a silent abort.
+    try {
+        tracelet::Program program(tracelet::SettingsFolder(), dialogs);
+        program.form1.show();
+        application.exec();
+    } catch (const std::exception& error) {
+        dialogs.ShowMessage(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        dialogs.ShowMessage(QString());
+    }
     return 0;
 }

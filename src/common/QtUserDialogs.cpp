@@ -40,6 +40,8 @@ QString ToQtFilter(const QString& filter) {
 void QtUserDialogs::ShowMessage(const QString& text, const QString& title, MessageButtons buttons) {
     QMessageBox box(DialogParent());
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Tracelet") : title);
+    // Messages carry file and device names; none of them may be taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(buttons == MessageButtons::OkCancel
                                ? QMessageBox::Ok | QMessageBox::Cancel

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace tracelet {
 namespace {
 
@@ -153,6 +155,20 @@ TEST_F(AcquisitionRunTest, DeviceLossStopsTheRunAndKeepsThePoints) {
               QStringList{QStringLiteral("Read %1 Err!").arg(pty.SlavePath())});
     ASSERT_EQ(running.size(), 2);
     EXPECT_FALSE(running.at(1).at(0).toBool());
+}
+
+TEST_F(AcquisitionRunTest, DeviceLostWhileTheAddressFrameGoesOutEndsTheRun) {
+    // The far end hangs up after the first address byte.
+    std::thread farEnd([this] {
+        pty.ReceiveAtLeast(1);
+        pty.CloseMaster();
+    });
+    EXPECT_FALSE(StartRun());
+    farEnd.join();
+    EXPECT_FALSE(run.IsRunning());
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{QStringLiteral("Read %1 Err!").arg(pty.SlavePath())});
 }
 
 TEST_F(AcquisitionRunTest, PortThatCannotOpenEndsRunAfterThePreFill) {

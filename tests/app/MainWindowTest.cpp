@@ -13,10 +13,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -227,6 +230,14 @@ TEST_F(MainWindowTest, LeavingAnAddressEditChecksIt) {
     TypeInto("Edit2", "123456789");
     EXPECT_EQ(Edit("Edit2")->text(), "12345678") << "at most 8 characters";
     EXPECT_EQ(program->channelConfigs[1].Address, 0x12345678u);
+
+    // Reaching the menus from the keyboard (Alt) only borrows the focus: no check, no message.
+    dialogs.Clear();
+    QLineEdit* edit = Edit("Edit2");
+    edit->setFocus(Qt::TabFocusReason);
+    edit->setText("zz");
+    Window().menuBar()->setFocus(Qt::MenuBarFocusReason);
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(MainWindowTest, SaveOpenAndExport) {
@@ -347,6 +358,96 @@ TEST_F(MainWindowTest, MenuEntryAndToolbarButtonShareOneAction) {
     EXPECT_EQ(Find<QToolButton>("ToolButton_ReZoom")->toolTip(), "UnZoom");
 }
 
+TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
+    Start();
+    // Menu captions as shown, "-" for a separator, ">" before a sub-menu's entries.
+    const std::pair<const char*, QStringList> menus[] = {
+        {"&File", {"&Open", "&Save", "Save for Matlab Analysis", "-", "&Exit"}},
+        {"&Setup", {"Communication &Setup", "Communication &Protocol", ">Check Sum", ">CRC16 "}},
+        {"&View",
+         {"Un Zoom", "Re Zoom ", "-", "Zoom In", "Zoom Out", "-", "X Axis Zoom In",
+          "X Axis Zoom Out", "-", "Y Axis Zoom In", "Y Axis Zoom Out", "-", "Zoom Fit", "Zoom All",
+          "-", "&Data Format", ">Hex", ">Dec"}},
+        {"Tools", {"DAzo &Assistant", "&Calc", "&Notepad"}},
+        {"&Help", {"&About...", "Communication Protocol"}},
+    };
+    const QList<QAction*> bar = Window().menuBar()->actions();
+    ASSERT_EQ(bar.size(), 5);
+    for (std::size_t m = 0; m < std::size(menus); ++m) {
+        QAction* menuAction = bar[static_cast<int>(m)];
+        EXPECT_EQ(menuAction->text(), menus[m].first);
+        QStringList shown;
+        for (QAction* entry : menuAction->menu()->actions()) {
+            shown << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+            if (entry->menu() != nullptr) {
+                for (QAction* sub : entry->menu()->actions()) {
+                    shown << ">" + sub->text();
+                    EXPECT_TRUE(sub->isCheckable()) << sub->text().toStdString();
+                }
+            }
+            EXPECT_TRUE(entry->shortcut().isEmpty()) << entry->text().toStdString();
+        }
+        EXPECT_EQ(shown, menus[m].second) << menus[m].first;
+    }
+    EXPECT_EQ(Action("SaveforMatlabAna1")->statusTip(),
+              "Format: n+Ch1D1+...Ch1Dn+Ch2D1+...Ch2Dn+Ch3D1+...Ch3Dn+Ch4D1+...Ch4Dn,");
+
+    struct Button {
+        const char* name;  // nullptr: a separator
+        const char* caption;
+        const char* hint;
+        bool check;
+    };
+    const Button buttons[] = {
+        {"ToolButton_Open", "Open", "Open File", false},
+        {"ToolButton_Save", "Save", "Save Data To File", false},
+        {nullptr, "", "", false},
+        {"ToolButton_Resume", "Resume", "Resume", false},
+        {"ToolButton_Pause", "Pause  ", "Pause", false},
+        {nullptr, "", "", false},
+        {"ToolButton_Move", "Move", "Move", true},
+        {"ToolButton_ZoomAxis", "Zoom Axis", "Stretch", true},
+        {nullptr, "", "", false},
+        {"ToolButton_ZoomIn", "Zoon In", "Zoom In", false},
+        {"ToolButton_ZoomOut", "Zoom Out", "Zoom Out", false},
+        {nullptr, "", "", false},
+        {"ToolButton_ZoomInX", "Zoom In X", "X-Axis Zoom In ", false},
+        {"ToolButton_ZoomOutX", "Zoom Out X", "X-Axis Zoom Out", false},
+        {nullptr, "", "", false},
+        {"ToolButton_ZoomInY", "Zoom In Y", "Y-Axis Zoom In ", false},
+        {"ToolButton_ZoomOutY", "Zoom Out Y", "Y-Axis Zoom Out", false},
+        {nullptr, "", "", false},
+        {"ToolButton_ZoomFit", "Zoom Fit", "Zoom Fit ", false},
+        {"ToolButton_ZoomAll", "Zoom All", "Zoom All", false},
+        {"ToolButton_UnZoom", "Un Zoom", "ReZoom", false},
+        {"ToolButton_ReZoom", "Re Zoom", "UnZoom", false},
+        {nullptr, "", "", false},
+        {"ToolButton_Sel", "Select", "Select", true},
+        {"ToolButton_ZoomSel", "Zoom Sel", "Zoom Box", true},
+        {"ToolButton_Cursor", "Cursor", "Cursor", true},
+        {nullptr, "", "", false},
+    };
+    auto* toolBar = Find<QToolBar>("ToolBar1");
+    const QList<QAction*> onBar = toolBar->actions();
+    ASSERT_EQ(onBar.size(), static_cast<qsizetype>(std::size(buttons)));
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        const Button& expected = buttons[i];
+        QAction* action = onBar[static_cast<int>(i)];
+        if (expected.name == nullptr) {
+            EXPECT_TRUE(action->isSeparator()) << "position " << i;
+            continue;
+        }
+        QWidget* button = toolBar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << expected.name;
+        EXPECT_EQ(button->objectName(), expected.name);
+        EXPECT_EQ(action->iconText(), expected.caption) << expected.name;
+        EXPECT_EQ(button->toolTip(), expected.hint) << expected.name;
+        EXPECT_EQ(action->statusTip(), expected.hint) << expected.name;
+        EXPECT_EQ(action->isCheckable(), expected.check) << expected.name;
+        EXPECT_FALSE(action->icon().isNull()) << expected.name;
+    }
+}
+
 TEST_F(MainWindowTest, LinkModeItemsMarkExactlyOne) {
     Start();
     Action("ComChkCrc")->trigger();
@@ -391,6 +492,7 @@ TEST_F(MainWindowTest, TerminalSetupOpensTheDialogAndRefreshesTheTerminalSummary
     });
     program->terminal.findChild<QAction*>("DAzoSetup")->trigger();
     EXPECT_TRUE(terminalSummary->text().endsWith("|EVENPARITY|ONESTOPBIT  "));
+    EXPECT_EQ(Window().StatusPanelText(1), terminalSummary->text()) << "no stale main summary";
 }
 
 TEST_F(MainWindowTest, FailedReopenDuringARunStopsIt) {

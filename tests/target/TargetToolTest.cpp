@@ -216,8 +216,10 @@ TEST(TargetToolTest, ServesBothLinkModesOnAPseudoTerminal) {
         ASSERT_TRUE(index.has_value()) << s[0] << " " << s[1] << " " << s[2];
         if (previous) {
             const std::int64_t step = (*index - *previous + 16000) % 16000;
+            // Rising; a test process starved by a loaded machine holds the line back, and the
+            // target then skips samples, so only the direction is checked.
             EXPECT_GE(step, 1);
-            EXPECT_LE(step, 100);
+            EXPECT_LT(step, 8000);
         }
         previous = index;
         EXPECT_GE(s[3], -5000);

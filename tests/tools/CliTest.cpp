@@ -50,6 +50,11 @@ TEST(CliOptions, RefusesBadCommandLines) {
         "capture --port DEMO --addr 1 --frames 5 --parity mark --out x.dat",
         "capture --port COM0 --addr 1 --frames 5 --out x.dat",
         "capture --port DEMO --addr 1 --frames 5 --out",
+        "capture --port DEMO --addr 1 --frames 5 --out x.txt",
+        "capture --port DEMO --addr 1 --frames 5 --out dat",
+        "capture --port DEMO --addr 1 --seconds 0 --out x.dat",
+        "capture --port DEMO --addr 1 --seconds 2000001 --out x.dat",
+        "convert in.dat out.txt",
         "convert only-one.dat",
         "info",
         "frobnicate",
@@ -156,6 +161,9 @@ TEST(CliEndToEnd, FailuresGiveTheirExitCodes) {
     EXPECT_TRUE(outcome.err.contains("Invalid file"));
 
     EXPECT_EQ(RunCli({"capture", "--port", "DEMO"}).exitCode, 2);
+    outcome = RunCli({"convert", bad.fileName(), dir.filePath(QStringLiteral("out.txt"))});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.err.contains("usage:")) << outcome.err.constData();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/RecordingDialogs.h"
 #include "common/StrToInt.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -16,6 +17,15 @@ namespace {
 UsageError Fail(const QString& text) {
     return UsageError{text};
 }
+
+// The tool writes a capture file, an analysis export or CSV, chosen by the extension.
+bool KnownOutputExtension(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"dat" || suffix == u"mdt" || suffix == u"csv";
+}
+
+// The longest run a single-shot timer can time (its interval is a 32-bit count of ms).
+constexpr double kMaxSeconds = 2'000'000;
 
 std::optional<std::int64_t> ParseWhole(const QString& text) {
     bool ok = false;
@@ -131,8 +141,9 @@ Command ParseCapture(const QStringList& args) {
         } else if (name == u"--seconds") {
             bool ok = false;
             const double seconds = value.toDouble(&ok);
-            if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 86400.0 * 365) {
-                return Fail(QStringLiteral("bad --seconds '%1'").arg(value));
+            if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxSeconds) {
+                return Fail(QStringLiteral("--seconds takes more than 0 and at most %1")
+                                .arg(kMaxSeconds, 0, 'f', 0));
             }
             options.Seconds = seconds;
         } else if (name == u"--screen-width") {
@@ -152,6 +163,9 @@ Command ParseCapture(const QStringList& args) {
     }
     if ((options.Frames > 0) == (options.Seconds > 0)) {
         return Fail(QStringLiteral("capture needs either --frames or --seconds"));
+    }
+    if (!KnownOutputExtension(options.OutputPath)) {
+        return Fail(QStringLiteral("--out must end in .dat, .mdt or .csv"));
     }
     return options;
 }
@@ -180,6 +194,9 @@ Command ParseCommandLine(const QStringList& arguments) {
         return ParseCapture(rest);
     }
     if (command == u"convert" && rest.size() == 2) {
+        if (!KnownOutputExtension(rest[1])) {
+            return Fail(QStringLiteral("the output must end in .dat, .mdt or .csv"));
+        }
         return ConvertOptions{rest[0], rest[1]};
     }
     if (command == u"info" && rest.size() == 1) {

@@ -22,6 +22,7 @@ namespace tracelet::cli {
 
 namespace {
 
+// The parser admits only .dat, .mdt and .csv.
 SaveResult WriteByExtension(const QString& path, const ChannelTraces& traces,
                             const ChannelConfigs& configs) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -32,11 +33,6 @@ SaveResult WriteByExtension(const QString& path, const ChannelTraces& traces,
         return SaveCsvExport(path, traces, configs);
     }
     return SaveCaptureFile(path, traces, configs);
-}
-
-bool KnownExtension(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == u"dat" || suffix == u"mdt" || suffix == u"csv";
 }
 
 int Finish(const SaveResult& saved, StderrDialogs& dialogs) {
@@ -58,10 +54,6 @@ void PrintProgress(const AcquisitionRun& run, const QElapsedTimer& clock) {
 }  // namespace
 
 int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
-    if (!KnownExtension(options.OutputPath)) {
-        dialogs.ShowMessage(QStringLiteral("--out must end in .dat, .mdt or .csv"));
-        return kExitUsage;
-    }
     PortSettings portSettings = options.Port;
     LinkMode linkMode = options.Mode;
     ChannelConfigs configs = options.Channels;
@@ -86,7 +78,7 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     if (options.Seconds > 0) {
         deadline.setSingleShot(true);
         deadline.setTimerType(Qt::PreciseTimer);
-        deadline.setInterval(static_cast<int>(std::min(options.Seconds * 1000.0, 2.0e9)));
+        deadline.setInterval(static_cast<int>(options.Seconds * 1000.0));  // bounded by the parser
         QObject::connect(&deadline, &QTimer::timeout, &run, [&] {
             stoppedByUs = true;
             run.Stop();
@@ -124,10 +116,6 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
 }
 
 int RunConvert(const ConvertOptions& options, StderrDialogs& dialogs) {
-    if (!KnownExtension(options.OutputPath)) {
-        dialogs.ShowMessage(QStringLiteral("the output must end in .dat, .mdt or .csv"));
-        return kExitUsage;
-    }
     const CaptureLoadResult loaded = LoadCaptureFile(options.InputPath);
     if (loaded.Outcome != CaptureLoadOutcome::Ok) {
         dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome) + QStringLiteral(": ") +
