@@ -53,12 +53,12 @@ const QString kPleaseStopFirst = QStringLiteral("Please Stop First!!!");
 const QString kMatlabHint =
     QStringLiteral("Format: n+Ch1D1+...Ch1Dn+Ch2D1+...Ch2Dn+Ch3D1+...Ch3Dn+Ch4D1+...Ch4Dn,");
 
-const FileDialogSpec kCaptureSaveDialog{QStringLiteral("Data(*.dat)|*.dat"), QStringLiteral("dat"),
-                                        true};
-const FileDialogSpec kCaptureOpenDialog{QStringLiteral("Data(*.dat)|*.dat"), QStringLiteral("scd"),
-                                        false};
-const FileDialogSpec kExportSaveDialog{QStringLiteral("Data(*.mdt)|*.mdt"), QStringLiteral("mdt"),
-                                       true};
+const FileDialogOptions kCaptureSaveDialog{QStringLiteral("Data(*.dat)|*.dat"),
+                                           QStringLiteral("dat"), true};
+const FileDialogOptions kCaptureOpenDialog{QStringLiteral("Data(*.dat)|*.dat"),
+                                           QStringLiteral("scd"), false};
+const FileDialogOptions kExportSaveDialog{QStringLiteral("Data(*.mdt)|*.mdt"),
+                                          QStringLiteral("mdt"), true};
 
 // A channel group's caption takes its trace's colour. Pure yellow is unreadable on the light
 // panel, so the caption uses a darker shade of the same hue.

@@ -12,13 +12,13 @@ QWidget* DialogParent() {
     return QApplication::activeWindow();
 }
 
-std::optional<QString> RunFileDialog(const FileDialogSpec& spec, bool save) {
+std::optional<QString> RunFileDialog(const FileDialogOptions& options, bool save) {
     QFileDialog dialog(DialogParent());
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(ToQtFilter(spec.filter));
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+    dialog.setNameFilter(ToQtFilter(options.filter));
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
     dialog.setOption(QFileDialog::ReadOnly, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
@@ -49,12 +49,12 @@ void QtUserDialogs::ShowMessage(const QString& text, const QString& title, Messa
     box.exec();
 }
 
-std::optional<QString> QtUserDialogs::AskOpenFileName(const FileDialogSpec& spec) {
-    return RunFileDialog(spec, false);
+std::optional<QString> QtUserDialogs::AskOpenFileName(const FileDialogOptions& options) {
+    return RunFileDialog(options, false);
 }
 
-std::optional<QString> QtUserDialogs::AskSaveFileName(const FileDialogSpec& spec) {
-    return RunFileDialog(spec, true);
+std::optional<QString> QtUserDialogs::AskSaveFileName(const FileDialogOptions& options) {
+    return RunFileDialog(options, true);
 }
 
 }  // namespace tracelet

@@ -11,8 +11,8 @@ class QtUserDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text, const QString& title = {},
                      MessageButtons buttons = MessageButtons::Ok) override;
-    std::optional<QString> AskOpenFileName(const FileDialogSpec& spec) override;
-    std::optional<QString> AskSaveFileName(const FileDialogSpec& spec) override;
+    std::optional<QString> AskOpenFileName(const FileDialogOptions& options) override;
+    std::optional<QString> AskSaveFileName(const FileDialogOptions& options) override;
 };
 
 // "Data(*.dat)|*.dat" -> "Data(*.dat) (*.dat)" in Qt's filter syntax.

@@ -7,13 +7,13 @@ void RecordingDialogs::ShowMessage(const QString& text, const QString& title,
     messages_.push_back({text, title, buttons});
 }
 
-std::optional<QString> RecordingDialogs::AskOpenFileName(const FileDialogSpec& spec) {
-    fileRequests_.push_back({false, spec});
+std::optional<QString> RecordingDialogs::AskOpenFileName(const FileDialogOptions& options) {
+    fileRequests_.push_back({false, options});
     return NextAnswer();
 }
 
-std::optional<QString> RecordingDialogs::AskSaveFileName(const FileDialogSpec& spec) {
-    fileRequests_.push_back({true, spec});
+std::optional<QString> RecordingDialogs::AskSaveFileName(const FileDialogOptions& options) {
+    fileRequests_.push_back({true, options});
     return NextAnswer();
 }
 

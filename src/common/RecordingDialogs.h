@@ -20,13 +20,13 @@ class RecordingDialogs : public UserDialogs {
     };
     struct FileRequest {
         bool save;
-        FileDialogSpec spec;
+        FileDialogOptions options;
     };
 
     void ShowMessage(const QString& text, const QString& title = {},
                      MessageButtons buttons = MessageButtons::Ok) override;
-    std::optional<QString> AskOpenFileName(const FileDialogSpec& spec) override;
-    std::optional<QString> AskSaveFileName(const FileDialogSpec& spec) override;
+    std::optional<QString> AskOpenFileName(const FileDialogOptions& options) override;
+    std::optional<QString> AskSaveFileName(const FileDialogOptions& options) override;
 
     // Answers for the next file dialogs, in order; nothing (std::nullopt) means "Cancel".
     // A dialog with no scripted answer is cancelled.

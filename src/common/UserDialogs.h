@@ -9,7 +9,7 @@ namespace tracelet {
 enum class MessageButtons { Ok, OkCancel };
 
 // What a file dialog shows: "Data(*.dat)|*.dat" style filter, default suffix without the dot.
-struct FileDialogSpec {
+struct FileDialogOptions {
     QString filter;
     QString defaultSuffix;
     bool confirmOverwrite = false;
@@ -25,8 +25,8 @@ class UserDialogs {
     virtual void ShowMessage(const QString& text, const QString& title = {},
                              MessageButtons buttons = MessageButtons::Ok) = 0;
     // The chosen path, or nothing when the user cancelled.
-    virtual std::optional<QString> AskOpenFileName(const FileDialogSpec& spec) = 0;
-    virtual std::optional<QString> AskSaveFileName(const FileDialogSpec& spec) = 0;
+    virtual std::optional<QString> AskOpenFileName(const FileDialogOptions& options) = 0;
+    virtual std::optional<QString> AskSaveFileName(const FileDialogOptions& options) = 0;
 };
 
 }  // namespace tracelet

@@ -140,6 +140,9 @@ void TCommForm::ApplyTypedPort(const QString& text, PortSettings& settings) {
     static const QRegularExpression comName(QStringLiteral("^COM(\\d+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     if (text.isEmpty()) {
+        // An emptied box names no device: the port falls back to COM<PortNumber>, as the summary
+        // then shows, instead of keeping the last fragment typed.
+        settings.DevicePath.clear();
         return;
     }
     const QRegularExpressionMatch match = comName.match(text);

@@ -152,7 +152,7 @@ TEST(TypedPortTest, ComNamesSelectANumberAndAnythingElseIsAPath) {
         {"COMX", 1, "COMX"},
         {"COM99999999999", 1, "COM99999999999"},
         {" COM2", 1, " COM2"},
-        {"", 1, "kept"},
+        {"", 1, ""},
     };
     for (const Case& c : cases) {
         PortSettings settings;

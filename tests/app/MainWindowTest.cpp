@@ -247,17 +247,17 @@ TEST_F(MainWindowTest, SaveOpenAndExport) {
     Action("Save1")->trigger();
     ASSERT_EQ(dialogs.FileRequests().size(), 1u);
     EXPECT_TRUE(dialogs.FileRequests()[0].save);
-    EXPECT_EQ(dialogs.FileRequests()[0].spec.filter, "Data(*.dat)|*.dat");
-    EXPECT_EQ(dialogs.FileRequests()[0].spec.defaultSuffix, "dat");
-    EXPECT_TRUE(dialogs.FileRequests()[0].spec.confirmOverwrite);
+    EXPECT_EQ(dialogs.FileRequests()[0].options.filter, "Data(*.dat)|*.dat");
+    EXPECT_EQ(dialogs.FileRequests()[0].options.defaultSuffix, "dat");
+    EXPECT_TRUE(dialogs.FileRequests()[0].options.confirmOverwrite);
     EXPECT_EQ(ReadFile(capture).size(), 132 + 8 * 50000);
     EXPECT_EQ(Window().windowTitle(), "Tracelet--" + capture);
 
     const QString exported = folder.filePath("values.mdt");
     dialogs.QueueFileAnswer(exported);
     Action("SaveforMatlabAna1")->trigger();
-    EXPECT_EQ(dialogs.FileRequests()[1].spec.filter, "Data(*.mdt)|*.mdt");
-    EXPECT_EQ(dialogs.FileRequests()[1].spec.defaultSuffix, "mdt");
+    EXPECT_EQ(dialogs.FileRequests()[1].options.filter, "Data(*.mdt)|*.mdt");
+    EXPECT_EQ(dialogs.FileRequests()[1].options.defaultSuffix, "mdt");
     const QByteArray exportBytes = ReadFile(exported);
     EXPECT_EQ(exportBytes.size(), 4 + 8 * 50000);
     EXPECT_EQ(exportBytes.left(4), QByteArray::fromHex("50c30000"));
@@ -270,7 +270,7 @@ TEST_F(MainWindowTest, SaveOpenAndExport) {
     Window().setWindowTitle("Tracelet");
     dialogs.QueueFileAnswer(capture);
     Action("LoadData1")->trigger();
-    EXPECT_EQ(dialogs.FileRequests()[2].spec.defaultSuffix, "scd");
+    EXPECT_EQ(dialogs.FileRequests()[2].options.defaultSuffix, "scd");
     EXPECT_FALSE(dialogs.FileRequests()[2].save);
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(Edit("Ch2Title")->text(), "CH2");

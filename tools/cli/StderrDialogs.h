@@ -9,8 +9,12 @@ class StderrDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text, const QString& title = {},
                      MessageButtons buttons = MessageButtons::Ok) override;
-    std::optional<QString> AskOpenFileName(const FileDialogSpec&) override { return std::nullopt; }
-    std::optional<QString> AskSaveFileName(const FileDialogSpec&) override { return std::nullopt; }
+    std::optional<QString> AskOpenFileName(const FileDialogOptions&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> AskSaveFileName(const FileDialogOptions&) override {
+        return std::nullopt;
+    }
 
     int MessageCount() const { return count_; }
 
