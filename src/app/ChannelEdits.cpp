@@ -49,7 +49,7 @@ AddressEdit::AddressEdit(QWidget* parent) : ExitLineEdit(QStringLiteral("0000000
 }
 
 TitleEdit::TitleEdit(QWidget* parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textEdited, this, &TitleEdit::RefuseIfTooLong);
+    connect(this, &QLineEdit::textEdited, this, &TitleEdit::KeepWithinLimits);
 }
 
 void TitleEdit::SetTitle(const QString& title) {
@@ -57,18 +57,33 @@ void TitleEdit::SetTitle(const QString& title) {
     setText(title);
 }
 
-void TitleEdit::RefuseIfTooLong(const QString& edited) {
-    const bool tooLong = edited.size() > kMaxTypedLength && edited.size() > accepted_.size();
-    if (!tooLong && IsLatin1(edited)) {
+void TitleEdit::KeepWithinLimits(const QString& edited) {
+    const qsizetype limit = std::max<qsizetype>(kMaxTypedLength, accepted_.size());
+    if (edited.size() <= limit && IsLatin1(edited)) {
         accepted_ = edited;
         return;
     }
-    // Put back the text before the edit, with the caret where the refused input began.
-    const qsizetype inserted = edited.size() - accepted_.size();
-    const int cursor = static_cast<int>(std::clamp<qsizetype>(
-        cursorPosition() - std::max<qsizetype>(inserted, 0), 0, accepted_.size()));
+    // What the edit replaced: the part between the unchanged beginning and end.
+    const qsizetype shorter = std::min(edited.size(), accepted_.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && edited[prefix] == accepted_[prefix]) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix &&
+           edited[edited.size() - 1 - suffix] == accepted_[accepted_.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    const QString inserted = edited.mid(prefix, edited.size() - prefix - suffix);
+    // A character outside Latin-1 refuses the whole input; a long paste keeps what fits, as a
+    // length-limited edit does.
+    const qsizetype room = limit - (prefix + suffix);
+    const QString kept = IsLatin1(inserted)
+                             ? inserted.left(std::max<qsizetype>(room, 0))
+                             : accepted_.mid(prefix, accepted_.size() - prefix - suffix);
+    accepted_ = edited.left(prefix) + kept + edited.right(suffix);
     setText(accepted_);
-    setCursorPosition(cursor);
+    setCursorPosition(static_cast<int>(prefix + (IsLatin1(inserted) ? kept.size() : 0)));
 }
 
 }  // namespace tracelet

@@ -43,7 +43,7 @@ class TitleEdit : public QLineEdit {
     void SetTitle(const QString& title);
 
   private:
-    void RefuseIfTooLong(const QString& edited);
+    void KeepWithinLimits(const QString& edited);
 
     QString accepted_;
 };

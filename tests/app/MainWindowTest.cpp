@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -152,6 +153,13 @@ TEST_F(MainWindowTest, TitleTypingStopsAtTenLatin1Characters) {
         QApplication::sendEvent(title, &press);
     }
     EXPECT_EQ(title->text(), QString::fromUtf8("012345678\u00e9")) << "the euro sign is refused";
+
+    // A paste keeps what fits.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Pasted text"));
+    title->setCursorPosition(3);
+    QTest::keyClick(title, Qt::Key_Backspace);
+    QTest::keyClick(title, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(title->text(), QString::fromUtf8("01P345678\u00e9"));
 }
 
 TEST_F(MainWindowTest, RunWithDemoAppendsPointsAndStopKeepsThem) {
