@@ -76,12 +76,15 @@ T* Find(Program& program, const QString& name) {
 }
 
 // Points whose counter is not the previous one plus one (modulo 16 bits), among the last
-// `frames` points of CH1: the points the run appended after the pre-fill.
+// `frames` points of CH1: the points the run appended after the pre-fill. Frames have no header,
+// so the first few after RUN may be a chance match across a frame boundary (the target may be
+// mid-frame when the port is purged); they are left out.
 std::uint64_t CounterGaps(const tracelet::ChannelTrace& counter, std::uint64_t frames) {
+    constexpr std::int32_t kSettlingFrames = 3;
     const std::int32_t count = counter.GetCount();
     const auto held = static_cast<std::int32_t>(std::min<std::uint64_t>(frames, count));
     std::uint64_t gaps = 0;
-    for (std::int32_t i = count - held + 1; i < count; ++i) {
+    for (std::int32_t i = count - held + 1 + kSettlingFrames; i < count; ++i) {
         const auto previous = static_cast<std::uint16_t>(counter.Sample(i - 1));
         const auto current = static_cast<std::uint16_t>(counter.Sample(i));
         if (static_cast<std::uint16_t>(previous + 1) != current) {

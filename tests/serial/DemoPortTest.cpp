@@ -70,9 +70,19 @@ TEST_F(DemoPortTest, AnswersAnAddressFrameWithSampleFrames) {
     port.PurgePort();
     const std::vector<std::uint8_t> received = ReadAtLeast(20 * kSampleFrameSize);
     ASSERT_GE(received.size(), 20 * kSampleFrameSize);
-    // The purge may have cut into a frame on the line; the rest of it arrives first.
+    // The purge may have cut into a frame on the line; the rest of it arrives first. A single
+    // sum can match by chance at a wrong offset, three frames in a row do not.
+    const auto alignedAt = [&](std::size_t offset) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint8_t* candidate = &received[offset + k * kSampleFrameSize];
+            if (Sum8(candidate, 8) != candidate[8]) {
+                return false;
+            }
+        }
+        return true;
+    };
     std::size_t start = 0;
-    while (start < kSampleFrameSize && Sum8(&received[start], 8) != received[start + 8]) {
+    while (start < kSampleFrameSize && !alignedAt(start)) {
         ++start;
     }
     for (std::size_t at = start; at + kSampleFrameSize <= received.size(); at += kSampleFrameSize) {

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,10 +209,12 @@ TEST(TargetToolTest, ServesBothLinkModesOnAPseudoTerminal) {
                           {true, true, true, true}, LinkMode::Checksum);
     line.Send(sumFrame.View());
     line.Collect(100ms);  // frames of the power-on addresses may still be under way
+    // Collecting starts mid-frame and frames have no header, so the first decoded frames may be a
+    // chance match across a frame boundary; the decoder is locked on after a few.
     const std::vector<SampleValues> sumFrames = Decode(line.Collect(500ms), LinkMode::Checksum);
     ASSERT_GE(sumFrames.size(), 50u);
     std::optional<std::int64_t> previous;
-    for (const SampleValues& s : sumFrames) {
+    for (const SampleValues& s : std::span(sumFrames).subspan(3)) {
         const auto index = demo::WaveformIndex(s[0], s[1], s[2]);
         ASSERT_TRUE(index.has_value()) << s[0] << " " << s[1] << " " << s[2];
         if (previous) {
@@ -234,7 +237,7 @@ TEST(TargetToolTest, ServesBothLinkModesOnAPseudoTerminal) {
     line.Collect(100ms);
     const std::vector<SampleValues> crcFrames = Decode(line.Collect(500ms), LinkMode::Crc16);
     ASSERT_GE(crcFrames.size(), 50u);
-    for (std::size_t k = 1; k < crcFrames.size(); ++k) {
+    for (std::size_t k = 3; k < crcFrames.size(); ++k) {
         EXPECT_EQ(static_cast<std::uint16_t>(crcFrames[k][0]),
                   static_cast<std::uint16_t>(crcFrames[k - 1][0] + 1))
             << "frame " << k;
