@@ -616,15 +616,16 @@ void TForm1::StopClick() {
 }
 
 void TForm1::RunningChanged(bool running) {
-    if (running) {
-        Stop->setEnabled(true);
-        Run->setEnabled(false);
-        setWindowTitle(kRunningCaption);
-    } else {
-        setWindowTitle(kIdleCaption);
-        Run->setEnabled(true);
-        Stop->setEnabled(false);
+    setWindowTitle(running ? kRunningCaption : kIdleCaption);
+    QPushButton* const enabled = running ? Stop : Run;
+    QPushButton* const disabled = running ? Run : Stop;
+    enabled->setEnabled(true);
+    // A disabled button hands its focus to the next control, the "Screen Width" edit; leaving that
+    // edit at the next RUN click would pause the new run. The focus goes to the other button.
+    if (disabled->hasFocus()) {
+        enabled->setFocus(Qt::OtherFocusReason);
     }
+    disabled->setEnabled(false);
 }
 
 void TForm1::EditExit(std::size_t channel) {

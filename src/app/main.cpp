@@ -1,5 +1,6 @@
 #include "Program.h"
 #include "common/QtUserDialogs.h"
+#include "files/FileSizeSignal.h"
 #include "files/SettingsLocation.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    tracelet::TreatFileSizeLimitAsWriteError();
     tracelet::QtUserDialogs dialogs;
     // The handlers catch their own errors; one that still escapes is shown before the program
     // ends, never a silent abort.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 
@@ -16,9 +17,31 @@ struct SaveResult {
     explicit operator bool() const { return Ok; }
 };
 
+// Hands a save's bytes to its file and checks every write. A device counts a short write (a full
+// disk, a file-size limit) as success, so the count is compared here: the first write that fails
+// or comes back short fails the whole save, and later writes are skipped.
+class CheckedWriter {
+  public:
+    explicit CheckedWriter(QIODevice& device) : device_(device) {}
+
+    bool Write(QByteArrayView bytes);
+    // Pushes buffered bytes to the file, so a crash after it keeps them.
+    bool Flush();
+    bool Failed() const { return failed_; }
+
+  private:
+    QIODevice& device_;
+    bool failed_ = false;
+};
+
 // Writes through a temporary file in the target's folder and renames it over the target only
-// when every write succeeded, so a failed save leaves the previous file as it was.
-SaveResult SaveAtomically(const QString& path, const std::function<void(QIODevice&)>& writeBody);
+// when every write, the flush and the rename succeeded, so a failed save leaves the previous file
+// byte for byte and no temporary file behind.
+SaveResult SaveAtomically(const QString& path,
+                          const std::function<void(CheckedWriter&)>& writeBody);
 SaveResult SaveAtomically(const QString& path, const QByteArray& contents);
+
+// The message of a save to path that failed.
+QString SaveErrorText(const QString& path);
 
 }  // namespace tracelet

@@ -22,7 +22,7 @@ QByteArray CsvField(const QString& text) {
 
 SaveResult SaveCsvExport(const QString& path, const ChannelTraces& traces,
                          const ChannelConfigs& configs) {
-    return SaveAtomically(path, [&](QIODevice& file) {
+    return SaveAtomically(path, [&](CheckedWriter& writer) {
         QByteArray chunk = "x";
         for (const ChannelConfig& config : configs) {
             chunk += ',' + CsvField(config.Title);
@@ -37,11 +37,13 @@ SaveResult SaveCsvExport(const QString& path, const ChannelTraces& traces,
             }
             chunk += '\n';
             if (chunk.size() >= kChunkSize) {
-                file.write(chunk);
+                if (!writer.Write(chunk)) {
+                    return;
+                }
                 chunk.resize(0);  // keeps the room for the next piece
             }
         }
-        file.write(chunk);
+        writer.Write(chunk);
     });
 }
 

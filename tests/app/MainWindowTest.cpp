@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "FileSizeLimit.h"
 #include "MainWindowFixture.h"
 #include "app/Program.h"
 #include "common/RecordingDialogs.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -310,17 +312,56 @@ TEST_F(MainWindowTest, BadCaptureFileChangesNothing) {
     EXPECT_EQ(program->traces.GetCount(), 50000);
 }
 
-TEST_F(MainWindowTest, FailedSaveIsReportedAndLeavesTheCaption) {
+// A save that cannot finish (no folder, or the kernel cutting the writes short as a full disk
+// does) is reported, keeps the previous file byte for byte, leaves no temporary file and does not
+// take the file's name into the caption; the settings file at close too.
+TEST_F(MainWindowTest, FailedSavesAreReportedAndKeepThePreviousFile) {
     Start();
-    const QString unwritable = folder.filePath("no-such-folder/capture.dat");
-    for (const char* action : {"Save1", "SaveforMatlabAna1"}) {
+    const QByteArray previous(64, 'p');
+    struct Case {
+        const char* action;
+        QString path;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"Save1", folder.filePath("no-such-folder/capture.dat"), RLIM_INFINITY},
+        {"SaveforMatlabAna1", folder.filePath("no-such-folder/values.mdt"), RLIM_INFINITY},
+        {"Save1", folder.filePath("capture.dat"), 1000},
+        {"SaveforMatlabAna1", folder.filePath("values.mdt"), 1000},
+    };
+    for (const Case& saveCase : cases) {
+        SCOPED_TRACE(saveCase.path.toStdString());
+        const bool existing = saveCase.limit != RLIM_INFINITY;
+        if (existing) {
+            QFile file(saveCase.path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(previous), previous.size());
+        }
         dialogs.Clear();
-        dialogs.QueueFileAnswer(unwritable);
-        Action(QString::fromLatin1(action))->trigger();
-        ASSERT_EQ(dialogs.Messages().size(), 1u) << action;
-        EXPECT_TRUE(dialogs.Messages()[0].text.startsWith("Can't write file")) << action;
-        EXPECT_EQ(Window().windowTitle(), "Tracelet") << action;
+        dialogs.QueueFileAnswer(saveCase.path);
+        {
+            testing::FileSizeLimit limit(saveCase.limit);
+            Action(QString::fromLatin1(saveCase.action))->trigger();
+        }
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages()[0].text, "Can't write file " + saveCase.path);
+        EXPECT_EQ(Window().windowTitle(), "Tracelet");
+        if (existing) {
+            EXPECT_EQ(ReadFile(saveCase.path), previous);
+        }
     }
+
+    WriteSettingsFile(previous);
+    dialogs.Clear();
+    {
+        testing::FileSizeLimit limit(100);
+        CloseProgram();
+    }
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(dialogs.Messages()[0].text.startsWith("The settings could not be saved."));
+    EXPECT_EQ(ReadFile(SettingsPath()), previous);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              QStringList({"capture.dat", "config.dat", "values.mdt"}));
 }
 
 TEST_F(MainWindowTest, FilesAreRefusedDuringARunFromMenuAndToolbarAlike) {

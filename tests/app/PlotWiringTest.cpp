@@ -2,6 +2,7 @@
 #include "plot/PlotModel.h"
 #include "plot/PlotWidget.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QToolButton>
 
@@ -64,6 +65,30 @@ TEST_F(PlotWiringTest, ScreenWidthEntry) {
     TypeInto("Edit5", "0x100");
     EXPECT_EQ(program->run.ScreenWidth(), 256u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return program->traces[0].MarkersVisible(); }, 2000));
+}
+
+// RUN and STOP clicked with the mouse on the shown window: the focus moves between the two
+// buttons and never into the "Screen Width" edit, whose exit at the next click would pause the run.
+TEST_F(PlotWiringTest, RunAfterStopFollowsTheData) {
+    Start();
+    program->portSettings.DevicePath = kDemoDevice;
+    Edit("Edit1")->setText(kDemoAddresses[0]);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseClick(Button("Run"), Qt::LeftButton);
+        ASSERT_TRUE(program->run.IsRunning()) << dialogs.MessageTexts().join(", ").toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), Button("Stop"));
+        EXPECT_TRUE(Model().XAxis().TrackingEnabled()) << "the new run is followed";
+        EXPECT_FALSE(Action("ToolButton_Resume")->isEnabled());
+
+        QTest::mouseClick(Button("Stop"), Qt::LeftButton);
+        ASSERT_FALSE(program->run.IsRunning());
+        EXPECT_EQ(QApplication::focusWidget(), Button("Run"));
+    }
+    // A key typed after STOP goes to RUN, not into the screen width.
+    QTest::keyClicks(QApplication::focusWidget(), "7");
+    EXPECT_EQ(Edit("Edit5")->text(), "50000");
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(PlotWiringTest, ReadoutsFollowTheMouseForVisibleChannelsOnly) {

@@ -1,12 +1,19 @@
 #include "files/AtomicSave.h"
 
+#include "FileSizeLimit.h"
 #include "FileTestHelpers.h"
 
+#include "files/AnalysisExport.h"
+#include "files/CaptureFile.h"
+#include "files/CsvExport.h"
+#include "files/SettingsFile.h"
+
 #include <QDir>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tracelet {
 namespace {
@@ -36,20 +43,58 @@ TEST(AtomicSaveTest, FailuresAreReportedWithThePath) {
     EXPECT_TRUE(QFileInfo(dir.filePath("taken")).isDir());
 }
 
-// A write that goes wrong half way must leave the previous file whole and no stray files.
-TEST(AtomicSaveTest, FailedWriteKeepsThePreviousFile) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("config.dat");
-    WriteWholeFile(path, "previous");
+struct FailingSaveCase {
+    const char* name;
+    rlim_t limit;  // bytes the kernel lets the save write before it cuts the write short
+    std::function<SaveResult(const QString& path)> save;
+};
 
-    const SaveResult result = SaveAtomically(path, [](QIODevice& file) {
-        file.write("partial");
-        static_cast<QSaveFile&>(file).cancelWriting();
+// The kernel's file-size limit cuts the real writes short, as a full disk does: a small limit meets
+// a buffered write at the final flush, a larger one a big write that bypasses the buffer. Every
+// save must then fail with its message, keep the previous file byte for byte and leave no
+// temporary file.
+TEST(AtomicSaveTest, ShortWritesFailEverySaveAndKeepThePreviousFile) {
+    auto traces = MakeTraces();
+    FillTraces(*traces, 20000, 0, [](std::int64_t i, std::size_t c) {
+        return static_cast<std::int16_t>(i * (c + 1));
     });
+    const ChannelConfigs configs = DefaultChannelConfigs();
+    StoredSettings settings;
+    settings.Port.DevicePath = QStringLiteral("/dev/ttyUSB0");
 
-    EXPECT_FALSE(result);
-    EXPECT_EQ(ReadWholeFile(path), "previous");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"config.dat"});
+    const FailingSaveCase cases[] = {
+        {"capture, buffered", 100,
+         [&](auto& path) { return SaveCaptureFile(path, *traces, configs); }},
+        {"capture, direct", 90000,
+         [&](auto& path) { return SaveCaptureFile(path, *traces, configs); }},
+        {"analysis export, buffered", 100,
+         [&](auto& path) { return SaveAnalysisExport(path, *traces); }},
+        {"analysis export, direct", 90000,
+         [&](auto& path) { return SaveAnalysisExport(path, *traces); }},
+        {"csv, buffered", 100, [&](auto& path) { return SaveCsvExport(path, *traces, configs); }},
+        {"csv, direct", 200000, [&](auto& path) { return SaveCsvExport(path, *traces, configs); }},
+        {"settings", 100, [&](auto& path) { return SaveSettingsFile(path, settings); }},
+    };
+    for (const FailingSaveCase& saveCase : cases) {
+        SCOPED_TRACE(saveCase.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("target.file");
+        const QByteArray previous(50, 'p');
+        WriteWholeFile(path, previous);
+
+        SaveResult result;
+        {
+            testing::FileSizeLimit limit(saveCase.limit);
+            result = saveCase.save(path);
+        }
+
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.ErrorText, "Can't write file " + path);
+        EXPECT_EQ(ReadWholeFile(path), previous);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"target.file"});
+        // Without the limit the same save goes through.
+        EXPECT_TRUE(saveCase.save(path));
+    }
 }
 
 }  // namespace
