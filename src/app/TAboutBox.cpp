@@ -1,6 +1,7 @@
 #include "TAboutBox.h"
 
 #include "Icons.h"
+#include "common/CentreOnScreen.h"
 
 #include <QFont>
 #include <QFrame>
@@ -56,6 +57,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(panel, 1);
     layout->addWidget(okButton, 0, Qt::AlignHCenter);
     setFixedSize(298, 169);
+    CentreOnScreen(*this);
 }
 
 }  // namespace tracelet

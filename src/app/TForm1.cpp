@@ -7,6 +7,7 @@
 #include "ToolLauncher.h"
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelAddress.h"
+#include "common/CentreOnScreen.h"
 #include "common/UserDialogs.h"
 #include "files/AnalysisExport.h"
 #include "files/ApplyCapture.h"
@@ -33,7 +34,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -98,9 +98,7 @@ TForm1::TForm1(Parts parts)
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth, kMinimumHeight);
-    if (const QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(*this);
 
     connect(&parts_.run, &AcquisitionRun::RunningChanged, this, &TForm1::RunningChanged);
     WirePlot();

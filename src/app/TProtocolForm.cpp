@@ -1,5 +1,7 @@
 #include "TProtocolForm.h"
 
+#include "common/CentreOnScreen.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -87,6 +89,7 @@ TProtocolForm::TProtocolForm(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(memo);
     setFixedSize(847, 683);
+    CentreOnScreen(*this);
 }
 
 QString TProtocolForm::HelpText() {

@@ -20,10 +20,11 @@ QStringList TextEditorPrograms() {
 #ifdef Q_OS_WIN
     return {QStringLiteral("notepad")};
 #else
-    return {QStringLiteral("gedit"),  QStringLiteral("gnome-text-editor"),
-            QStringLiteral("kate"),   QStringLiteral("mousepad"),
-            QStringLiteral("pluma"),  QStringLiteral("xed"),
-            QStringLiteral("leafpad")};
+    return {QStringLiteral("gedit"),    QStringLiteral("gnome-text-editor"),
+            QStringLiteral("kate"),     QStringLiteral("kwrite"),
+            QStringLiteral("mousepad"), QStringLiteral("pluma"),
+            QStringLiteral("xed"),      QStringLiteral("featherpad"),
+            QStringLiteral("leafpad"),  QStringLiteral("xedit")};
 #endif
 }
 

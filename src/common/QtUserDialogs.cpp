@@ -32,7 +32,11 @@ QString ToQtFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+        const QString& label = parts[i];
+        const QString& patterns = parts[i + 1];
+        // "Data(*.dat)" already shows its pattern, and the dialog reads it from there.
+        const bool labelShowsPatterns = label.endsWith(u'(' + patterns + u')');
+        filters << (labelShowsPatterns ? label : QStringLiteral("%1 (%2)").arg(label, patterns));
     }
     return filters.join(QStringLiteral(";;"));
 }

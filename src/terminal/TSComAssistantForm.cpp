@@ -5,6 +5,7 @@
 #include "DisplayText.h"
 #include "SendFrame.h"
 #include "TerminalDisplay.h"
+#include "common/CentreOnScreen.h"
 #include "common/StrToInt.h"
 #include "common/UserDialogs.h"
 #include "serial/SerialPort.h"
@@ -15,14 +16,12 @@
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -71,11 +70,7 @@ TSComAssistantForm::TSComAssistantForm(SerialPort& port, UserDialogs& dialogs, Q
 
     setMinimumSize(735, 660);
     resize(1024, 660);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
 }
 
 void TSComAssistantForm::BuildControls() {
@@ -210,6 +205,8 @@ void TSComAssistantForm::ConnectControls() {
 
 void TSComAssistantForm::ShowModal() {
     setWindowModality(Qt::ApplicationModal);
+    // What the user came to do is type a frame to send.
+    Memo1->setFocus(Qt::OtherFocusReason);
     show();
     raise();
     activateWindow();

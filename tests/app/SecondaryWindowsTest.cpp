@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,25 @@ TEST(AboutBoxTest, ShowsNameAndVersionAndEnterCloses) {
     QTest::keyClick(&about, Qt::Key_Return);
     EXPECT_FALSE(about.isVisible());
     EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+// Both help windows open in the middle of the screen, also when the main window is elsewhere.
+TEST(SecondaryWindowsTest, AboutAndProtocolOpenCentredOnTheScreen) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 200, 150);
+    mainWindow.show();
+    TAboutBox about(&mainWindow);
+    TProtocolForm help(&mainWindow);
+    for (QDialog* window : {static_cast<QDialog*>(&about), static_cast<QDialog*>(&help)}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QPoint offset =
+            window->frameGeometry().center() - window->screen()->availableGeometry().center();
+        // Placed before it is shown, when the frame's width is not known yet: off by the frame.
+        EXPECT_LE(offset.manhattanLength(), 4);
+        window->hide();
+    }
 }
 
 TEST(ProtocolFormTest, ShowsTheFramesAndTheEmbeddedFirmwareReadOnly) {

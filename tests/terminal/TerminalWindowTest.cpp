@@ -542,10 +542,18 @@ TEST_F(TerminalWindowTest, ClosingTheWindowClosesThePortAndKeepsTexts) {
     EXPECT_EQ(Text("Button_StopReceive"), QStringLiteral("Stop receiving"));
 }
 
-TEST_F(TerminalWindowTest, ShowModalReturnsWhenTheWindowCloses) {
+// The terminal opens ready to type a frame: the keyboard focus is in the send box, wherever it was
+// left the last time.
+TEST_F(TerminalWindowTest, ShowModalFocusesTheSendBoxAndReturnsWhenTheWindowCloses) {
+    QTest::mouseClick(Child<QPlainTextEdit>("Memo2")->viewport(), Qt::LeftButton);
     form.hide();
-    QTimer::singleShot(50, &form, [&] { form.close(); });
+    QWidget* focusWhileOpen = nullptr;
+    QTimer::singleShot(50, &form, [&] {
+        focusWhileOpen = form.focusWidget();
+        form.close();
+    });
     form.ShowModal();
+    EXPECT_EQ(focusWhileOpen, Child<QPlainTextEdit>("Memo1"));
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.windowModality(), Qt::ApplicationModal);
 }
