@@ -1,0 +1,72 @@
+#include "ChannelScaling.h"
+
+#include <cmath>
+
+namespace tracelet {
+
+bool ChannelScaling::IsIdentity() const {
+    return Signed && FractionBits == 0 && Gain == 1.0 && Offset == 0.0;
+}
+
+double ChannelScaling::Slope() const {
+    return std::ldexp(Gain, -FractionBits);
+}
+
+bool ChannelScaling::IsValid() const {
+    return FractionBits >= 0 && FractionBits <= kMaxFractionBits && std::isfinite(Gain) &&
+           std::isfinite(Offset);
+}
+
+WordFormat FormatOf(const ChannelScaling& scaling) {
+    if (scaling.FractionBits == 0) {
+        return scaling.Signed ? WordFormat::Signed16 : WordFormat::Unsigned16;
+    }
+    if (scaling.Signed && scaling.FractionBits == 15) {
+        return WordFormat::Q15;
+    }
+    if (scaling.Signed && scaling.FractionBits == 8) {
+        return WordFormat::Q8_8;
+    }
+    return WordFormat::Custom;
+}
+
+void ApplyFormat(WordFormat format, ChannelScaling& scaling) {
+    switch (format) {
+        case WordFormat::Signed16:
+            scaling.Signed = true;
+            scaling.FractionBits = 0;
+            break;
+        case WordFormat::Unsigned16:
+            scaling.Signed = false;
+            scaling.FractionBits = 0;
+            break;
+        case WordFormat::Q15:
+            scaling.Signed = true;
+            scaling.FractionBits = 15;
+            break;
+        case WordFormat::Q8_8:
+            scaling.Signed = true;
+            scaling.FractionBits = 8;
+            break;
+        case WordFormat::Custom:
+            break;
+    }
+}
+
+QString FormatName(WordFormat format) {
+    switch (format) {
+        case WordFormat::Signed16:
+            return QStringLiteral("Signed 16");
+        case WordFormat::Unsigned16:
+            return QStringLiteral("Unsigned 16");
+        case WordFormat::Q15:
+            return QStringLiteral("Q15");
+        case WordFormat::Q8_8:
+            return QStringLiteral("Q8.8");
+        case WordFormat::Custom:
+            return QStringLiteral("Fixed point");
+    }
+    return {};
+}
+
+}  // namespace tracelet

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tracelet {
+
+// How a channel's 16-bit word becomes an engineering value: read as signed or unsigned, with
+// FractionBits binary fraction bits (Q15 is signed with 15, Q8.8 signed with 8), then
+// value * Gain + Offset in Unit. The default reads the word as the signed integer it is, which is
+// what a channel shows when the user never touched its scaling.
+struct ChannelScaling {
+    static constexpr int kMaxFractionBits = 16;
+
+    bool Signed = true;
+    int FractionBits = 0;  // 0..kMaxFractionBits
+    double Gain = 1.0;
+    double Offset = 0.0;
+    QString Unit;
+
+    bool operator==(const ChannelScaling&) const = default;
+
+    // True when the engineering value is the signed word itself.
+    bool IsIdentity() const;
+    // The word as the integer its signedness makes it (-32768..32767 or 0..65535).
+    std::int32_t WordValue(std::int16_t word) const {
+        return Signed ? word : static_cast<std::int32_t>(static_cast<std::uint16_t>(word));
+    }
+    // Engineering value = Slope() * WordValue + Offset.
+    double Slope() const;
+    double Value(std::int16_t word) const { return Slope() * WordValue(word) + Offset; }
+    // True when the fraction bits lie within the word and gain and offset are finite.
+    bool IsValid() const;
+};
+
+// The word formats a user picks from by name; Custom keeps the fraction bits as set.
+enum class WordFormat { Signed16, Unsigned16, Q15, Q8_8, Custom };
+
+WordFormat FormatOf(const ChannelScaling& scaling);
+// Sets the signedness and fraction bits of a named format; Custom changes nothing.
+void ApplyFormat(WordFormat format, ChannelScaling& scaling);
+QString FormatName(WordFormat format);
+
+}  // namespace tracelet

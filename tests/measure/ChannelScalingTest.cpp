@@ -1,0 +1,63 @@
+#include "measure/ChannelScaling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tracelet {
+namespace {
+
+ChannelScaling Format(WordFormat format, int customBits = 0) {
+    ChannelScaling scaling;
+    scaling.FractionBits = customBits;
+    ApplyFormat(format, scaling);
+    return scaling;
+}
+
+TEST(ChannelScalingTest, WordsReadInEachFormatAtTheEdges) {
+    const struct {
+        const char* name;
+        ChannelScaling scaling;
+        std::int16_t word;
+        double value;
+    } cases[] = {
+        {"signed min", Format(WordFormat::Signed16), -32768, -32768.0},
+        {"signed max", Format(WordFormat::Signed16), 32767, 32767.0},
+        {"unsigned 0x8000", Format(WordFormat::Unsigned16), -32768, 32768.0},
+        {"unsigned 0xFFFF", Format(WordFormat::Unsigned16), -1, 65535.0},
+        {"Q15 min", Format(WordFormat::Q15), -32768, -1.0},
+        {"Q15 max", Format(WordFormat::Q15), 32767, 32767.0 / 32768.0},
+        {"Q15 zero", Format(WordFormat::Q15), 0, 0.0},
+        {"Q8.8 one and a half", Format(WordFormat::Q8_8), 0x0180, 1.5},
+        {"Q8.8 min", Format(WordFormat::Q8_8), -32768, -128.0},
+        {"custom 4 bits", Format(WordFormat::Custom, 4), -8, -0.5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(c.scaling.Value(c.word), c.value) << c.name;
+    }
+}
+
+TEST(ChannelScalingTest, GainAndOffsetFollowTheFormatAndNamesRoundTrip) {
+    ChannelScaling scaling = Format(WordFormat::Q15);
+    scaling.Gain = 3.3;
+    scaling.Offset = -1.65;
+    EXPECT_DOUBLE_EQ(scaling.Value(16384), 0.5 * 3.3 - 1.65);
+    EXPECT_FALSE(scaling.IsIdentity());
+    EXPECT_TRUE(ChannelScaling{}.IsIdentity());
+
+    for (WordFormat format :
+         {WordFormat::Signed16, WordFormat::Unsigned16, WordFormat::Q15, WordFormat::Q8_8}) {
+        EXPECT_EQ(FormatOf(Format(format)), format) << FormatName(format).toStdString();
+    }
+    EXPECT_EQ(FormatOf(Format(WordFormat::Custom, 12)), WordFormat::Custom);
+
+    ChannelScaling bad;
+    bad.FractionBits = 17;
+    EXPECT_FALSE(bad.IsValid());
+    bad.FractionBits = 0;
+    bad.Gain = std::nan("");
+    EXPECT_FALSE(bad.IsValid());
+}
+
+}  // namespace
+}  // namespace tracelet

@@ -1,0 +1,106 @@
+#include "measure/Statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace tracelet {
+namespace {
+
+// The same figures the long way round, in long double, as a reference.
+Statistics Direct(const std::vector<std::int16_t>& words, const ChannelScaling& scaling) {
+    Statistics result;
+    result.Count = static_cast<std::int64_t>(words.size());
+    if (words.empty()) {
+        return result;
+    }
+    long double sum = 0;
+    result.Min = INFINITY;
+    result.Max = -INFINITY;
+    for (std::int16_t word : words) {
+        const double value = scaling.Value(word);
+        sum += value;
+        result.Min = std::min(result.Min, value);
+        result.Max = std::max(result.Max, value);
+    }
+    const long double mean = sum / words.size();
+    long double squares = 0;
+    long double deviations = 0;
+    for (std::int16_t word : words) {
+        const long double value = scaling.Value(word);
+        squares += value * value;
+        deviations += (value - mean) * (value - mean);
+    }
+    result.Mean = static_cast<double>(mean);
+    result.PeakToPeak = result.Max - result.Min;
+    result.Rms = static_cast<double>(std::sqrt(squares / words.size()));
+    result.StdDev = static_cast<double>(std::sqrt(deviations / words.size()));
+    return result;
+}
+
+void ExpectNear(double actual, double expected, const char* what) {
+    EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::abs(expected))) << what;
+}
+
+TEST(StatisticsTest, AwkwardDataAgreesWithADirectComputation) {
+    ChannelScaling offsetFar;
+    offsetFar.Offset = 1e9;  // a large offset must not swallow a small spread
+    ChannelScaling unsignedNegativeGain;
+    unsignedNegativeGain.Signed = false;
+    unsignedNegativeGain.Gain = -0.001;
+    ChannelScaling q15;
+    q15.FractionBits = 15;
+
+    std::vector<std::int16_t> nearTop(100001);
+    for (std::size_t i = 0; i < nearTop.size(); ++i) {
+        nearTop[i] = static_cast<std::int16_t>(32767 - static_cast<int>(i % 2));
+    }
+    const std::vector<std::int16_t> edges{-32768, 32767, -1, 0};
+    const struct {
+        const char* name;
+        std::vector<std::int16_t> words;
+        ChannelScaling scaling;
+    } cases[] = {
+        {"one point", {1234}, ChannelScaling{}},
+        {"constant", std::vector<std::int16_t>(5000, -77), ChannelScaling{}},
+        {"near the top, far offset", nearTop, offsetFar},
+        {"edges unsigned, negative gain", edges, unsignedNegativeGain},
+        {"edges Q15", edges, q15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WordSums sums(c.scaling.Signed);
+        // In two pieces, as a wrapped ring hands them out.
+        const std::span<const std::int16_t> all(c.words);
+        sums.Add(all.first(c.words.size() / 2));
+        sums.Add(all.subspan(c.words.size() / 2));
+        const Statistics got = sums.Result(c.scaling);
+        const Statistics want = Direct(c.words, c.scaling);
+        EXPECT_EQ(got.Count, want.Count);
+        ExpectNear(got.Min, want.Min, "min");
+        ExpectNear(got.Max, want.Max, "max");
+        ExpectNear(got.Mean, want.Mean, "mean");
+        ExpectNear(got.PeakToPeak, want.PeakToPeak, "peak to peak");
+        ExpectNear(got.Rms, want.Rms, "rms");
+        EXPECT_NEAR(got.StdDev, want.StdDev, 1e-9 * std::max(1.0, want.StdDev)) << "std dev";
+    }
+}
+
+TEST(StatisticsTest, ConstantHasNoSpreadAndNothingGivesZeros) {
+    ChannelScaling far;
+    far.Offset = 1e12;
+    WordSums constant(true);
+    const std::vector<std::int16_t> words(1000, 32767);
+    constant.Add(words);
+    EXPECT_EQ(constant.Result(far).StdDev, 0.0);
+    EXPECT_EQ(constant.Result(far).PeakToPeak, 0.0);
+
+    const Statistics empty = WordSums(true).Result(far);
+    EXPECT_EQ(empty.Count, 0);
+    EXPECT_EQ(empty.Mean, 0.0);
+    EXPECT_EQ(empty.Rms, 0.0);
+}
+
+}  // namespace
+}  // namespace tracelet
