@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tracelet {
@@ -60,6 +63,17 @@ class ChannelTrace {
         return envelope_.Query(begin, end, data_.data(), static_cast<std::uint64_t>(capacity_));
     }
 
+    // The words of the points numbered begin..end-1, all still held, as at most two pieces of
+    // the ring, oldest first; for passes that must see every point.
+    std::array<std::span<const std::int16_t>, 2> Pieces(std::uint64_t begin,
+                                                        std::uint64_t end) const {
+        const auto capacity = static_cast<std::uint64_t>(capacity_);
+        const std::uint64_t first = begin % capacity;
+        const std::uint64_t length = end - begin;
+        const std::uint64_t head = std::min(length, capacity - first);
+        return {std::span<const std::int16_t>(data_.data() + first, head),
+                std::span<const std::int16_t>(data_.data(), length - head)};
+    }
     // Running number of the oldest point held, counted from the last Clear. Points keep their
     // number while older ones are dropped, so caches can be indexed by it.
     std::uint64_t FirstSequence() const { return appended_ - static_cast<std::uint64_t>(count_); }

@@ -1,4 +1,5 @@
 #include "measure/Statistics.h"
+#include "measure/TraceStatistics.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,32 @@ TEST(StatisticsTest, ConstantHasNoSpreadAndNothingGivesZeros) {
     EXPECT_EQ(empty.Count, 0);
     EXPECT_EQ(empty.Mean, 0.0);
     EXPECT_EQ(empty.Rms, 0.0);
+}
+
+// A wrapped ring: the range is found from X and read across the seam, and only held points count.
+TEST(StatisticsTest, TraceRangesByXAcrossTheRingSeam) {
+    ChannelTrace trace;
+    trace.SetRingBufferSize(100);
+    for (int i = 0; i < 250; ++i) {
+        trace.AddXY(1000.0 + i, i);  // X 1000..1249; the ring holds 1150..1249
+    }
+    const struct {
+        double from, to;
+        SequenceRange range;
+    } cases[] = {
+        {1190.0, 1210.0, {190, 211}}, {1210.5, 1189.5, {190, 211}},  // either order, fractional
+                                                                     // bounds
+        {0.0, 1e300, {150, 250}},                                    // clamped to what is held
+        {1300.0, 1400.0, {}},         {1200.2, 1200.8, {}},         {std::nan(""), 1200.0, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PointsBetween(trace, c.from, c.to), c.range) << c.from << ".." << c.to;
+    }
+    const Statistics seam = StatisticsOf(trace, PointsBetween(trace, 1190.0, 1210.0), {});
+    EXPECT_EQ(seam.Count, 21);
+    EXPECT_EQ(seam.Min, 190.0);
+    EXPECT_EQ(seam.Max, 210.0);
+    EXPECT_DOUBLE_EQ(seam.Mean, 200.0);
 }
 
 }  // namespace
