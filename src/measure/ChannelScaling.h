@@ -1,7 +1,10 @@
 #pragma once
 
+#include "acquisition/ChannelConfig.h"
+
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 namespace tracelet {
@@ -33,6 +36,8 @@ struct ChannelScaling {
     // True when the fraction bits lie within the word and gain and offset are finite.
     bool IsValid() const;
 };
+
+using ChannelScalings = std::array<ChannelScaling, kChannelCount>;
 
 // The word formats a user picks from by name; Custom keeps the fraction bits as set.
 enum class WordFormat { Signed16, Unsigned16, Q15, Q8_8, Custom };

@@ -114,10 +114,13 @@ TEST(StatisticsTest, TraceRangesByXAcrossTheRingSeam) {
         double from, to;
         SequenceRange range;
     } cases[] = {
-        {1190.0, 1210.0, {190, 211}}, {1210.5, 1189.5, {190, 211}},  // either order, fractional
-                                                                     // bounds
-        {0.0, 1e300, {150, 250}},                                    // clamped to what is held
-        {1300.0, 1400.0, {}},         {1200.2, 1200.8, {}},         {std::nan(""), 1200.0, {}},
+        {1190.0, 1210.0, {190, 211}},
+        {1210.5, 1189.5, {190, 211}},  // either order, fractional
+                                       // bounds
+        {0.0, 1e300, {150, 250}},      // clamped to what is held
+        {1300.0, 1400.0, {}},
+        {1200.2, 1200.8, {}},
+        {std::nan(""), 1200.0, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PointsBetween(trace, c.from, c.to), c.range) << c.from << ".." << c.to;

@@ -1,0 +1,60 @@
+#include "measure/MeasureSettings.h"
+#include "measure/SamplePeriod.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tracelet {
+namespace {
+
+TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tracelet.ini");
+    EXPECT_EQ(LoadMeasureSettings(path), MeasureSettings{}) << "no file: the plain program";
+
+    MeasureSettings settings;
+    settings.Scalings[1] = {false, 12, -2.5, 1e6, QStringLiteral("\u00b0C \u03a9")};
+    settings.TimeAxis = true;
+    settings.UserPeriodSeconds = 125e-6;
+    ASSERT_TRUE(SaveMeasureSettings(path, settings));
+    EXPECT_EQ(LoadMeasureSettings(path), settings);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        "[Channel1]\nFractionBits=40\nGain=2\n[Channel2]\nGain=nan\n"
+        "[Channel3]\nGain=abc\nUnit=V\n[Time]\nPeriodSeconds=-1\nAxis=maybe\n");
+    file.close();
+    const MeasureSettings bad = LoadMeasureSettings(path);
+    EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
+    EXPECT_EQ(bad.Scalings[1], ChannelScaling{});
+    EXPECT_EQ(bad.Scalings[2].Gain, 1.0) << "an unreadable gain keeps its default";
+    EXPECT_EQ(bad.Scalings[2].Unit, "V");
+    EXPECT_FALSE(bad.UserPeriodSeconds);
+    EXPECT_FALSE(bad.TimeAxis);
+}
+
+TEST(SamplePeriodTest, TheUsersPeriodWinsOverTheMeasuredOne) {
+    SamplePeriod period;
+    EXPECT_FALSE(period.Seconds());
+    period.StartMeasuring();
+    for (std::int64_t t = 0; t <= 2000; t += 20) {
+        period.RecordFrames(t, static_cast<std::uint64_t>(t) * 4);  // 4000 frames per second
+    }
+    ASSERT_TRUE(period.Seconds());
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6);
+
+    period.SetUserSeconds(1e-3);
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 1e-3);
+    for (double bad : {0.0, -1.0, std::nan("")}) {
+        period.SetUserSeconds(bad);
+        EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6) << bad;
+    }
+    period.StartMeasuring();
+    EXPECT_FALSE(period.Seconds()) << "a new run measures afresh";
+}
+
+}  // namespace
+}  // namespace tracelet
