@@ -8,12 +8,9 @@ void SamplePeriod::SetUserSeconds(std::optional<double> seconds) {
     user_ = seconds && std::isfinite(*seconds) && *seconds > 0.0 ? seconds : std::nullopt;
 }
 
-void SamplePeriod::StartMeasuring() {
-    frames_.Reset();
-}
-
 std::optional<double> SamplePeriod::MeasuredSeconds() const {
-    if (const std::optional<double> perSecond = frames_.PerSecond(); perSecond && *perSecond > 0) {
+    if (const std::optional<double> perSecond = link_.FramesPerSecond();
+        perSecond && *perSecond > 0) {
         return 1.0 / *perSecond;
     }
     return std::nullopt;

@@ -37,11 +37,13 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
 }
 
 TEST(SamplePeriodTest, TheUsersPeriodWinsOverTheMeasuredOne) {
-    SamplePeriod period;
+    LinkHealth link;
+    SamplePeriod period(link);
     EXPECT_FALSE(period.Seconds());
-    period.StartMeasuring();
+    link.Start();
     for (std::int64_t t = 0; t <= 2000; t += 20) {
-        period.RecordFrames(t, static_cast<std::uint64_t>(t) * 4);  // 4000 frames per second
+        const auto frames = static_cast<std::uint64_t>(t) * 4;  // 4000 frames per second
+        link.Record(t, frames, frames * 17, 0);
     }
     ASSERT_TRUE(period.Seconds());
     EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6);
@@ -52,8 +54,23 @@ TEST(SamplePeriodTest, TheUsersPeriodWinsOverTheMeasuredOne) {
         period.SetUserSeconds(bad);
         EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6) << bad;
     }
-    period.StartMeasuring();
+    link.Start();
     EXPECT_FALSE(period.Seconds()) << "a new run measures afresh";
+}
+
+TEST(LinkHealthTest, RatesAndTheOnePercentRule) {
+    LinkHealth link;
+    EXPECT_EQ(link.Summary(), "- frames/s  - B/s  0 failed tests");
+    link.Start();
+    link.Record(0, 0, 0, 0);
+    link.Record(1000, 1000, 17000, 10);
+    EXPECT_EQ(link.Summary(), "1000 frames/s  17 kB/s  10 failed tests");
+    EXPECT_FALSE(link.Unhealthy()) << "exactly 1 % is still healthy";
+    link.Record(1020, 1000, 17000, 11);
+    EXPECT_TRUE(link.Unhealthy());
+    link.Start();
+    EXPECT_FALSE(link.Unhealthy());
+    EXPECT_EQ(link.FailedTests(), 0u);
 }
 
 }  // namespace
