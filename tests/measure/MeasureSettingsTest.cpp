@@ -1,7 +1,9 @@
 #include "measure/MeasureSettings.h"
+#include "measure/Measurement.h"
 #include "measure/SamplePeriod.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,31 @@ TEST(LinkHealthTest, RatesAndTheOnePercentRule) {
     link.Start();
     EXPECT_FALSE(link.Unhealthy());
     EXPECT_EQ(link.FailedTests(), 0u);
+}
+
+// Views redraw on a real change only; a scaling that cannot be applied changes nothing.
+TEST(MeasurementTest, ChangesAreAnnouncedOnceAndTimeNeedsAxisAndPeriod) {
+    Measurement measurement;
+    QSignalSpy changed(&measurement, &Measurement::Changed);
+    ChannelScaling volts;
+    volts.Gain = 0.001;
+    volts.Unit = QStringLiteral("V");
+    measurement.SetScaling(2, volts);
+    measurement.SetScaling(2, volts);
+    ChannelScaling broken;
+    broken.FractionBits = 99;
+    measurement.SetScaling(2, broken);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(measurement.Scaling(2), volts);
+
+    measurement.SetUserPeriod(1e-3);
+    EXPECT_FALSE(measurement.TimeAxisPeriod()) << "the axis is off by default";
+    measurement.SetTimeAxis(true);
+    ASSERT_TRUE(measurement.TimeAxisPeriod());
+    EXPECT_DOUBLE_EQ(*measurement.TimeAxisPeriod(), 1e-3);
+    measurement.SetUserPeriod(-5.0);
+    EXPECT_FALSE(measurement.TimeAxisPeriod()) << "no period typed and none measured";
+    EXPECT_EQ(changed.count(), 4);
 }
 
 }  // namespace

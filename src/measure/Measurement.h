@@ -1,0 +1,42 @@
+#pragma once
+
+#include "LinkHealth.h"
+#include "MeasureSettings.h"
+#include "SamplePeriod.h"
+
+#include <QObject>
+
+namespace tracelet {
+
+// The measuring state the plot, the readouts, the statistics and the exports share: the user's
+// settings, the run's link health and the sample period that follows from both. Changed() tells
+// the views to redraw when a setting changes.
+class Measurement : public QObject {
+    Q_OBJECT
+  public:
+    Measurement() = default;
+
+    const MeasureSettings& Settings() const { return settings_; }
+    void SetSettings(const MeasureSettings& settings);
+    void SetScaling(std::size_t channel, const ChannelScaling& scaling);
+    void SetTimeAxis(bool on);
+    void SetUserPeriod(std::optional<double> seconds);
+
+    const ChannelScaling& Scaling(std::size_t channel) const { return settings_.Scalings[channel]; }
+    LinkHealth& Link() { return link_; }
+    const LinkHealth& Link() const { return link_; }
+    const SamplePeriod& Period() const { return period_; }
+    // Seconds per sample when the time axis is on and a period is known; else nothing, and
+    // X stays in samples.
+    std::optional<double> TimeAxisPeriod() const;
+
+  signals:
+    void Changed();
+
+  private:
+    MeasureSettings settings_;
+    LinkHealth link_;
+    SamplePeriod period_{link_};
+};
+
+}  // namespace tracelet
