@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     tracelet::RecordingDialogs dialogs;
     int exitCode = 1;
     {
-        Program program(settingsFolder.path(), dialogs);
+        Program program(settingsFolder.path(), dialogs,
+                        settingsFolder.filePath(QStringLiteral("tracelet.ini")));
         program.form1.show();
         // The window's first layout and paint belong to start-up, not to the run.
         QApplication::processEvents();

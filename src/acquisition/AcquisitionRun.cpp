@@ -60,6 +60,7 @@ bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
                            const std::function<bool()>& leaveAddressEdits) {
     ResetAcquisition();
     PrepareTraces(ticked);
+    bytesReceived_ = 0;
     framesDecoded_ = 0;
     if (!port_.OpenPort()) {
         return false;
@@ -105,6 +106,7 @@ void AcquisitionRun::PollTick() {
     if (received == 0) {
         return;
     }
+    bytesReceived_ += received;
     SampleValues staging[kStagingFrames];
     std::size_t frames = 0;
     for (std::size_t i = 0; i < received; ++i) {

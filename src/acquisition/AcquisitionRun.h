@@ -56,7 +56,8 @@ class AcquisitionRun : public QObject {
     // One poll tick; public so tests and tools can drive it without waiting for the timer.
     void PollTick();
 
-    // Frames appended since the last RUN, and candidates that failed their test.
+    // Bytes read and frames appended since the last RUN, and candidates that failed their test.
+    std::uint64_t BytesReceived() const { return bytesReceived_; }
     std::uint64_t FramesDecoded() const { return framesDecoded_; }
     std::uint64_t FailedTests() const { return decoder_.FailedTests(); }
 
@@ -82,6 +83,7 @@ class AcquisitionRun : public QObject {
     QTimer timer_;
     std::uint32_t sampleCounter_ = 0;
     std::uint32_t screenWidth_ = kDefaultScreenWidth;
+    std::uint64_t bytesReceived_ = 0;
     std::uint64_t framesDecoded_ = 0;
     std::uint64_t frameLimit_ = 0;
 };

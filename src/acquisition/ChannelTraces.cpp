@@ -6,6 +6,11 @@ void ChannelTraces::AddPoint(double x, const SampleValues& samples) {
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         traces_[c].AddXY(x, samples[c]);
     }
+    if (pointListener_ != nullptr) {
+        // The trace's own X, which keeps growing past 2^32 points where a caller's counter wraps.
+        const ChannelTrace& first = traces_[0];
+        pointListener_->PointAdded(first.SequenceX(first.AppendedSinceClear() - 1), samples);
+    }
 }
 
 void ChannelTraces::SetRingBufferSize(std::int32_t capacity) {

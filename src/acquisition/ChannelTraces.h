@@ -7,6 +7,15 @@
 
 namespace tracelet {
 
+// Told of every point the four traces take, with all four samples, as it arrives: output that
+// must keep every point of a run listens here, since the ring drops its oldest points. Called for
+// every point, so it must stay cheap.
+class PointListener {
+  public:
+    virtual ~PointListener() = default;
+    virtual void PointAdded(double x, const SampleValues& samples) = 0;
+};
+
 // The four traces, CH1..CH4 at index 0..3: the one store of sample data.
 class ChannelTraces {
   public:
@@ -23,13 +32,16 @@ class ChannelTraces {
     // Every writer keeps the four counts equal, so channel 0 speaks for all.
     std::int32_t GetCount() const { return traces_[0].GetCount(); }
 
-    // Appends one point to each trace, channel 0 first.
+    // Appends one point to each trace, channel 0 first, then tells the point listener.
     void AddPoint(double x, const SampleValues& samples);
     void SetRingBufferSize(std::int32_t capacity);
     void Clear();
 
+    void SetPointListener(PointListener* listener) { pointListener_ = listener; }
+
   private:
     std::array<ChannelTrace, kChannelCount> traces_;
+    PointListener* pointListener_ = nullptr;
 };
 
 }  // namespace tracelet

@@ -1,18 +1,23 @@
 #include "Program.h"
 
+#include "files/MeasureSettingsFile.h"
+
 namespace tracelet {
 
 // The secondary windows are children of the main window, so they centre over it; being declared
 // after it, they are destroyed before it.
-Program::Program(const QString& settingsFolder, UserDialogs& dialogs)
+Program::Program(const QString& settingsFolder, UserDialogs& dialogs,
+                 const QString& measureSettingsPath)
     : port(portSettings, dialogs),
       run(traces, channelConfigs, port, linkMode, dialogs),
-      form1({portSettings, linkMode, channelConfigs, traces, port, run, plot, dialogs,
-             settingsFolder}),
+      measurement(LoadMeasureSettings(measureSettingsPath)),
+      form1({portSettings, linkMode, channelConfigs, traces, port, run, plot, measurement, dialogs,
+             settingsFolder, measureSettingsPath}),
       commForm(portSettings, port, dialogs, &form1),
       aboutBox(&form1),
       protocolForm(&form1),
       terminal(port, dialogs, &form1) {
+    measurement.Follow(run);
     form1.AttachCommForm(commForm);
     form1.AttachWindows(aboutBox, protocolForm, terminal);
 }

@@ -7,6 +7,7 @@
 #include "acquisition/ChannelConfig.h"
 #include "acquisition/ChannelTraces.h"
 #include "acquisition/LinkProtocol.h"
+#include "measure/Measurement.h"
 #include "plot/PlotModel.h"
 #include "serial/PortSettings.h"
 #include "serial/SerialPort.h"
@@ -25,7 +26,9 @@ class UserDialogs;
 // folder.
 class Program {
   public:
-    Program(const QString& settingsFolder, UserDialogs& dialogs);
+    // config.dat is read from and written to settingsFolder, tracelet.ini at measureSettingsPath.
+    Program(const QString& settingsFolder, UserDialogs& dialogs,
+            const QString& measureSettingsPath);
 
     PortSettings portSettings;
     LinkMode linkMode = LinkMode::Checksum;
@@ -34,6 +37,7 @@ class Program {
     PlotModel plot{traces};
     SerialPort port;
     AcquisitionRun run;
+    Measurement measurement;
     TForm1 form1;
     TCommForm commForm;
     TAboutBox aboutBox;

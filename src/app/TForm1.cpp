@@ -2,6 +2,7 @@
 
 #include "ChannelEdits.h"
 #include "Icons.h"
+#include "MeasureControls.h"
 #include "TAboutBox.h"
 #include "TProtocolForm.h"
 #include "ToolLauncher.h"
@@ -15,6 +16,8 @@
 #include "files/FileMessages.h"
 #include "files/SettingsFile.h"
 #include "files/SettingsLocation.h"
+#include "files/MeasureSettingsFile.h"
+#include "measure/Measurement.h"
 #include "plot/PlotColors.h"
 #include "plot/PlotWidget.h"
 #include "serial/SerialPort.h"
@@ -95,6 +98,7 @@ TForm1::TForm1(Parts parts)
     BuildToolBar();
     BuildCentralArea();
     BuildStatusBar();
+    BuildMeasureControls();
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth, kMinimumHeight);
@@ -458,6 +462,16 @@ QWidget* TForm1::BuildOthersGroup() {
     return group;
 }
 
+void TForm1::BuildMeasureControls() {
+    measureControls_ = new MeasureControls(
+        {*this, parts_.measurement, parts_.traces, parts_.channelConfigs, parts_.run, parts_.plot});
+    measureControls_->AddToViewMenu(*findChild<QMenu*>(QStringLiteral("View1")));
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+        measureControls_->AttachChannelGroup(
+            *findChild<QWidget*>(QStringLiteral("GroupBox%1").arg(channel + 2)), channel);
+    }
+}
+
 void TForm1::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -588,6 +602,10 @@ void TForm1::FormClose() {
     if (const SaveResult saved = SaveSettingsFile(SettingsFilePath(), settings); !saved) {
         parts_.dialogs.ShowMessage(QStringLiteral("The settings could not be saved.\n") +
                                    saved.ErrorText);
+    }
+    if (!SaveMeasureSettings(parts_.measureSettingsPath, parts_.measurement.Settings())) {
+        parts_.dialogs.ShowMessage(QStringLiteral("The measuring settings could not be saved.\n") +
+                                   SaveErrorText(parts_.measureSettingsPath));
     }
 }
 

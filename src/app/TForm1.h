@@ -26,6 +26,8 @@ namespace tracelet {
 class AcquisitionRun;
 class AddressEdit;
 class ExitLineEdit;
+class MeasureControls;
+class Measurement;
 class PlotModel;
 class PlotWidget;
 class SerialPort;
@@ -51,8 +53,10 @@ class TForm1 : public QMainWindow {
         SerialPort& port;
         AcquisitionRun& run;
         PlotModel& plot;
+        Measurement& measurement;
         UserDialogs& dialogs;
-        QString settingsFolder;  // where config.dat is read at start and written at close
+        QString settingsFolder;       // where config.dat is read at start and written at close
+        QString measureSettingsPath;  // tracelet.ini, read at start and written at close
     };
 
     static constexpr int kMinimumWidth = 1024;
@@ -85,6 +89,7 @@ class TForm1 : public QMainWindow {
     QWidget* BuildChannelGroup(std::size_t channel);
     QWidget* BuildOthersGroup();
     void BuildStatusBar();
+    void BuildMeasureControls();
     QAction* NewAction(const QString& name, const QString& text,
                        const std::function<void()>& handler);
 
@@ -140,6 +145,7 @@ class TForm1 : public QMainWindow {
     TAboutBox* aboutBox_ = nullptr;
     TProtocolForm* protocolForm_ = nullptr;
     TSComAssistantForm* terminal_ = nullptr;
+    MeasureControls* measureControls_ = nullptr;
 
     // Menu entries and the toolbar buttons that share them.
     QAction* LoadData1 = nullptr;

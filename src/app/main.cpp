@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     // The handlers catch their own errors; one that still escapes is shown before the program
     // ends, never a silent abort.
     try {
-        tracelet::Program program(tracelet::SettingsFolder(), dialogs);
+        tracelet::Program program(tracelet::SettingsFolder(), dialogs,
+                                  tracelet::MeasureSettingsPath());
         program.form1.show();
         application.exec();
     } catch (const std::exception& error) {

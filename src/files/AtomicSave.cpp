@@ -1,8 +1,10 @@
 #include "AtomicSave.h"
 
 #include "FileMessages.h"
+#include "NativePath.h"
+#include "SaveStream.h"
 
-#include <QSaveFile>
+#include <QFileDevice>
 
 namespace tracelet {
 
@@ -28,20 +30,12 @@ bool CheckedWriter::Flush() {
 
 SaveResult SaveAtomically(const QString& path,
                           const std::function<void(CheckedWriter&)>& writeBody) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        CheckedWriter writer(file);
-        writeBody(writer);
-        // The last buffered bytes can also meet a full disk; commit alone would not say so.
-        if (!writer.Flush()) {
-            file.cancelWriting();
-        }
-        // Commit discards the temporary file instead of renaming it when anything failed.
-        if (file.commit()) {
-            return {true, {}};
-        }
+    SaveStream stream(NativePath(path), path);
+    if (SaveResult opened = stream.Open(); !opened) {
+        return opened;
     }
-    return {false, SaveErrorText(path)};
+    writeBody(stream.Writer());
+    return stream.Commit();
 }
 
 SaveResult SaveAtomically(const QString& path, const QByteArray& contents) {

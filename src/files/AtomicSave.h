@@ -34,9 +34,9 @@ class CheckedWriter {
     bool failed_ = false;
 };
 
-// Writes through a temporary file in the target's folder and renames it over the target only
-// when every write, the flush and the rename succeeded, so a failed save leaves the previous file
-// byte for byte and no temporary file behind.
+// Writes through a temporary file in the target's folder (a SaveStream) and renames it over the
+// target only when every write, the flush and the rename succeeded, so a failed save leaves the
+// previous file byte for byte and no temporary file behind.
 SaveResult SaveAtomically(const QString& path,
                           const std::function<void(CheckedWriter&)>& writeBody);
 SaveResult SaveAtomically(const QString& path, const QByteArray& contents);

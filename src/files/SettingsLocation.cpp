@@ -36,4 +36,10 @@ QString SettingsFolder() {
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
+QString MeasureSettingsPath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("tracelet.ini"));
+}
+
 }  // namespace tracelet

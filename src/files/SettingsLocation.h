@@ -14,4 +14,8 @@ QString ChooseSettingsFolder(const QString& applicationFolder, const QString& fa
 // ChooseSettingsFolder with the executable's folder and the per-user configuration folder.
 QString SettingsFolder();
 
+// tracelet.ini in the per-user configuration folder (created when missing): the settings that
+// go beyond config.dat's fixed layout.
+QString MeasureSettingsPath();
+
 }  // namespace tracelet

@@ -1,5 +1,7 @@
 #include "ChannelScaling.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace tracelet {
@@ -12,9 +14,20 @@ double ChannelScaling::Slope() const {
     return std::ldexp(Gain, -FractionBits);
 }
 
+QString ChannelScaling::Text(double value) const {
+    const QString number = QString::number(value, 'g', 6);
+    return Unit.isEmpty() ? number : number + QLatin1Char(' ') + Unit;
+}
+
 bool ChannelScaling::IsValid() const {
     return FractionBits >= 0 && FractionBits <= kMaxFractionBits && std::isfinite(Gain) &&
            std::isfinite(Offset);
+}
+
+std::optional<double> ParseDecimal(const QString& text) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 WordFormat FormatOf(const ChannelScaling& scaling) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace tracelet {
 
@@ -33,11 +34,17 @@ struct ChannelScaling {
     // Engineering value = Slope() * WordValue + Offset.
     double Slope() const;
     double Value(std::int16_t word) const { return Slope() * WordValue(word) + Offset; }
+    // An engineering value as text with its unit: six significant digits, "1.5 V".
+    QString Text(double value) const;
     // True when the fraction bits lie within the word and gain and offset are finite.
     bool IsValid() const;
 };
 
 using ChannelScalings = std::array<ChannelScaling, kChannelCount>;
+
+// A number as a user types it into a scaling or period box: C notation ("0.001", "-2.5e3"),
+// blanks around it allowed; nothing for any other text, infinities and NaN.
+std::optional<double> ParseDecimal(const QString& text);
 
 // The word formats a user picks from by name; Custom keeps the fraction bits as set.
 enum class WordFormat { Signed16, Unsigned16, Q15, Q8_8, Custom };

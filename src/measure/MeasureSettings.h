@@ -2,8 +2,6 @@
 
 #include "ChannelScaling.h"
 
-#include <QString>
-
 #include <optional>
 
 namespace tracelet {
@@ -17,11 +15,5 @@ struct MeasureSettings {
 
     bool operator==(const MeasureSettings&) const = default;
 };
-
-// tracelet.ini in the given folder. Missing or unreadable entries keep their defaults; a value
-// out of range (fraction bits, a gain that is not a number) is ignored, not clamped.
-MeasureSettings LoadMeasureSettings(const QString& iniPath);
-// False when the file could not be written.
-bool SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings);
 
 }  // namespace tracelet

@@ -1,6 +1,39 @@
 #include "Measurement.h"
 
+#include "acquisition/AcquisitionRun.h"
+
 namespace tracelet {
+
+namespace {
+
+// Often enough that the figures move smoothly, rarely enough to cost nothing.
+constexpr int kSampleMilliseconds = 100;
+
+}  // namespace
+
+Measurement::Measurement(const MeasureSettings& settings) {
+    sampler_.setInterval(kSampleMilliseconds);
+    SetSettings(settings);
+}
+
+void Measurement::Follow(const AcquisitionRun& run) {
+    connect(&run, &AcquisitionRun::RunningChanged, this, [this, &run](bool running) {
+        if (running) {
+            link_.Start();
+            clock_.start();
+            Sample(run);
+            sampler_.start();
+        } else {
+            Sample(run);
+            sampler_.stop();
+        }
+    });
+    connect(&sampler_, &QTimer::timeout, this, [this, &run] { Sample(run); });
+}
+
+void Measurement::Sample(const AcquisitionRun& run) {
+    link_.Record(clock_.elapsed(), run.FramesDecoded(), run.BytesReceived(), run.FailedTests());
+}
 
 void Measurement::SetSettings(const MeasureSettings& settings) {
     settings_ = settings;

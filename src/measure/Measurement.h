@@ -4,9 +4,13 @@
 #include "MeasureSettings.h"
 #include "SamplePeriod.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 namespace tracelet {
+
+class AcquisitionRun;
 
 // The measuring state the plot, the readouts, the statistics and the exports share: the user's
 // settings, the run's link health and the sample period that follows from both. Changed() tells
@@ -14,7 +18,11 @@ namespace tracelet {
 class Measurement : public QObject {
     Q_OBJECT
   public:
-    Measurement() = default;
+    explicit Measurement(const MeasureSettings& settings = {});
+
+    // Takes the run's totals a few times a second while it runs, for the link health and the
+    // measured period; RUN starts them afresh.
+    void Follow(const AcquisitionRun& run);
 
     const MeasureSettings& Settings() const { return settings_; }
     void SetSettings(const MeasureSettings& settings);
@@ -34,9 +42,13 @@ class Measurement : public QObject {
     void Changed();
 
   private:
+    void Sample(const AcquisitionRun& run);
+
     MeasureSettings settings_;
     LinkHealth link_;
     SamplePeriod period_{link_};
+    QElapsedTimer clock_;
+    QTimer sampler_;
 };
 
 }  // namespace tracelet

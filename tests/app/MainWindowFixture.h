@@ -32,7 +32,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     void Start() {
-        program = std::make_unique<Program>(folder.path(), dialogs);
+        program = std::make_unique<Program>(folder.path(), dialogs, MeasureSettingsPath());
         program->form1.show();
         program->form1.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&program->form1));
@@ -67,6 +67,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     QString SettingsPath() const { return SettingsFilePath(folder.path()); }
+    QString MeasureSettingsPath() const { return folder.filePath("tracelet.ini"); }
     void WriteSettingsFile(const QByteArray& bytes) {
         QFile file(SettingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

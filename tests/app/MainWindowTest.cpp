@@ -114,7 +114,8 @@ TEST_F(MainWindowTest, StoredValuesOutsideTheUsualOnesAreKept) {
 }
 
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAtClose) {
-    program = std::make_unique<Program>(folder.filePath("missing-folder"), dialogs);
+    program = std::make_unique<Program>(folder.filePath("missing-folder"), dialogs,
+                                        MeasureSettingsPath());
     EXPECT_TRUE(dialogs.Messages().empty());
     program->form1.close();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
@@ -352,16 +353,24 @@ TEST_F(MainWindowTest, FailedSavesAreReportedAndKeepThePreviousFile) {
     }
 
     WriteSettingsFile(previous);
+    QFile ini(MeasureSettingsPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ASSERT_EQ(ini.write(previous), previous.size());
+    ini.close();
     dialogs.Clear();
     {
         testing::FileSizeLimit limit(100);
         CloseProgram();
     }
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_TRUE(dialogs.Messages()[0].text.startsWith("The settings could not be saved."));
+    EXPECT_EQ(dialogs.Messages()[1].text,
+              "The measuring settings could not be saved.\nCan't write file " +
+                  MeasureSettingsPath());
     EXPECT_EQ(ReadFile(SettingsPath()), previous);
+    EXPECT_EQ(ReadFile(MeasureSettingsPath()), previous);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
-              QStringList({"capture.dat", "config.dat", "values.mdt"}));
+              QStringList({"capture.dat", "config.dat", "tracelet.ini", "values.mdt"}));
 }
 
 TEST_F(MainWindowTest, FilesAreRefusedDuringARunFromMenuAndToolbarAlike) {
@@ -409,14 +418,39 @@ TEST_F(MainWindowTest, MenuEntryAndToolbarButtonShareOneAction) {
 
 TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
     Start();
-    // Menu captions as shown, "-" for a separator, ">" before a sub-menu's entries.
+    // Menu captions as shown, "-" for a separator, ">" before a sub-menu's entries. The View
+    // menu's measuring entries follow the specified ones.
     const std::pair<const char*, QStringList> menus[] = {
         {"&File", {"&Open", "&Save", "Save for Matlab Analysis", "-", "&Exit"}},
         {"&Setup", {"Communication &Setup", "Communication &Protocol", ">Check Sum", ">CRC16 "}},
         {"&View",
-         {"Un Zoom", "Re Zoom ", "-", "Zoom In", "Zoom Out", "-", "X Axis Zoom In",
-          "X Axis Zoom Out", "-", "Y Axis Zoom In", "Y Axis Zoom Out", "-", "Zoom Fit", "Zoom All",
-          "-", "&Data Format", ">Hex", ">Dec"}},
+         {"Un Zoom",
+          "Re Zoom ",
+          "-",
+          "Zoom In",
+          "Zoom Out",
+          "-",
+          "X Axis Zoom In",
+          "X Axis Zoom Out",
+          "-",
+          "Y Axis Zoom In",
+          "Y Axis Zoom Out",
+          "-",
+          "Zoom Fit",
+          "Zoom All",
+          "-",
+          "&Data Format",
+          ">Hex",
+          ">Dec",
+          "-",
+          "&Time Axis",
+          "Sample &Period...",
+          "Channel &Scaling",
+          ">CH1...",
+          ">CH2...",
+          ">CH3...",
+          ">CH4...",
+          "Statistics"}},
         {"Tools", {"DAzo &Assistant", "&Calc", "&Notepad"}},
         {"&Help", {"&About...", "Communication Protocol"}},
     };
@@ -431,7 +465,9 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
             if (entry->menu() != nullptr) {
                 for (QAction* sub : entry->menu()->actions()) {
                     shown << ">" + sub->text();
-                    EXPECT_TRUE(sub->isCheckable()) << sub->text().toStdString();
+                    // Radio entries pick one of several; the scaling entries open a dialog.
+                    EXPECT_EQ(sub->isCheckable(), entry->menu()->objectName() != "ChannelScaling")
+                        << sub->text().toStdString();
                 }
             }
             EXPECT_TRUE(entry->shortcut().isEmpty()) << entry->text().toStdString();

@@ -49,5 +49,37 @@ TEST(CsvExportTest, LongExportKeepsEveryRow) {
     }
 }
 
+// A run that records to disk hands every point to the writer as it arrives, so the file keeps
+// the points that the ring has long dropped.
+TEST(CsvExportTest, WriterListeningToTheTracesKeepsWhatTheRingDrops) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    ChannelTraces traces;
+    traces.SetRingBufferSize(100);
+    constexpr int kRows = 50000;
+
+    const SaveResult result = SaveAtomically(path, [&](CheckedWriter& writer) {
+        CsvWriter csv(writer, DefaultChannelConfigs());
+        traces.SetPointListener(&csv);
+        FillTraces(traces, kRows, 7, [](std::int64_t i, std::size_t c) {
+            return static_cast<std::int16_t>((i + static_cast<std::int64_t>(c)) % 30000);
+        });
+        traces.SetPointListener(nullptr);
+        EXPECT_TRUE(csv.Flush());
+    });
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(traces.GetCount(), 100);
+    const QList<QByteArray> lines = ReadWholeFile(path).split('\n');
+    ASSERT_EQ(lines.size(), kRows + 2);
+    for (int i = 0; i < kRows; ++i) {
+        QByteArray row = QByteArray::number(i + 7);
+        for (int c = 0; c < 4; ++c) {
+            row += ',' + QByteArray::number((i + c) % 30000);
+        }
+        ASSERT_EQ(lines[i + 1], row) << i;
+    }
+}
+
 }  // namespace
 }  // namespace tracelet

@@ -51,12 +51,28 @@ TEST(ChannelScalingTest, GainAndOffsetFollowTheFormatAndNamesRoundTrip) {
     }
     EXPECT_EQ(FormatOf(Format(WordFormat::Custom, 12)), WordFormat::Custom);
 
+    EXPECT_EQ(scaling.Text(0.123456789), "0.123457");
+    scaling.Unit = QStringLiteral("V");
+    EXPECT_EQ(scaling.Text(-1650000.0), "-1.65e+06 V");
+
     ChannelScaling bad;
     bad.FractionBits = 17;
     EXPECT_FALSE(bad.IsValid());
     bad.FractionBits = 0;
     bad.Gain = std::nan("");
     EXPECT_FALSE(bad.IsValid());
+}
+
+TEST(ChannelScalingTest, TypedNumbers) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{"0.001", 0.001},        {" -2.5e3 ", -2500.0},  {"1,5", std::nullopt},
+                 {"", std::nullopt},      {"inf", std::nullopt},  {"nan", std::nullopt},
+                 {"1e999", std::nullopt}, {"12abc", std::nullopt}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseDecimal(QString::fromLatin1(c.text)), c.value) << c.text;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -138,7 +139,11 @@ TEST_F(TerminalWindowTest, StartsWithItsControlsAndTexts) {
     EXPECT_TRUE(Child<QCheckBox>("CheckBox2")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>("CheckBox1")->isChecked());
     EXPECT_EQ(Child<QPushButton>("BitBtn1")->text(), QStringLiteral("CRC16 Generate"));
-    EXPECT_TRUE(Display().font().fixedPitch() || QFontInfo(Display().font()).fixedPitch());
+    // Hex columns line up: every character is as wide as any other (some monospace fonts do not
+    // declare themselves fixed-pitch, so the widths are what counts).
+    const QFontMetrics metrics(Display().font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")),
+              metrics.horizontalAdvance(QStringLiteral("WWWW")));
     EXPECT_FALSE(TimerActive("ReceiveTimer"));
 }
 

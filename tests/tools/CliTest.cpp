@@ -1,106 +1,57 @@
-#include "CliOptions.h"
-#include "ToolPath.h"
+#include "CliProcess.h"
+#include "FileSizeLimit.h"
+#include "PseudoTerminal.h"
+
+#include "acquisition/ChannelConfig.h"
+#include "acquisition/ChannelTraces.h"
+#include "files/CaptureFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+extern char** environ;
+
 namespace tracelet::cli {
 namespace {
 
-QStringList Split(const char* text) {
-    return QString::fromLatin1(text).split(u' ');
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-TEST(CliOptions, ReadsACaptureCommand) {
-    const Command command =
-        ParseCommandLine(Split("capture --port COM3 --baud 115200 --parity even --stop-bits 2 "
-                               "--mode crc16 --addr 20000000,,1f --frames 10 --out x.dat"));
-    const auto* capture = std::get_if<CaptureOptions>(&command);
-    ASSERT_NE(capture, nullptr);
-    EXPECT_EQ(capture->Port.PortNumber, 3);
-    EXPECT_TRUE(capture->Port.DevicePath.isEmpty());
-    EXPECT_EQ(capture->Port.BaudRate, 115200);
-    EXPECT_EQ(capture->Port.Parity, 2);
-    EXPECT_EQ(capture->Port.StopBits, 2);
-    EXPECT_EQ(capture->Mode, LinkMode::Crc16);
-    EXPECT_EQ(capture->Channels[0].Address, 0x20000000u);
-    EXPECT_EQ(capture->Channels[2].Address, 0x1Fu);
-    const std::int32_t enabled[] = {1, 0, 1, 0};
-    for (int c = 0; c < 4; ++c) {
-        EXPECT_EQ(capture->Channels[c].Enabled, enabled[c]) << c;
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A capture file of `points` points with the given titles.
+QByteArray CaptureFileBytes(int points, const std::array<QString, kChannelCount>& titles = {
+                                            "CH1", "CH2", "CH3", "CH4"}) {
+    ChannelTraces traces;
+    traces.SetRingBufferSize(points);
+    for (int i = 0; i < points; ++i) {
+        traces.AddPoint(i, {static_cast<std::int16_t>(i), 2, 3, 4});
     }
-    EXPECT_EQ(capture->Frames, 10u);
-    EXPECT_EQ(capture->ScreenWidth, 0u);
-}
-
-TEST(CliOptions, RefusesBadCommandLines) {
-    const char* refused[] = {
-        "",
-        "capture --port DEMO --addr 1 --out x.dat",
-        "capture --port DEMO --addr 1 --frames 5 --seconds 1 --out x.dat",
-        "capture --port DEMO --addr 1 --frames 1500001 --out x.dat",
-        "capture --port DEMO --addr 1 --frames 0 --out x.dat",
-        "capture --port DEMO --addr 12G4 --frames 5 --out x.dat",
-        "capture --port DEMO --addr 123456789 --frames 5 --out x.dat",
-        "capture --port DEMO --addr 1,2,3,4,5 --frames 5 --out x.dat",
-        "capture --port DEMO --addr 1 --frames 5 --parity mark --out x.dat",
-        "capture --port COM0 --addr 1 --frames 5 --out x.dat",
-        "capture --port DEMO --addr 1 --frames 5 --out",
-        "capture --port DEMO --addr 1 --frames 5 --out x.txt",
-        "capture --port DEMO --addr 1 --frames 5 --out dat",
-        "capture --port DEMO --addr 1 --seconds 0 --out x.dat",
-        "capture --port DEMO --addr 1 --seconds 2000001 --out x.dat",
-        "convert in.dat out.txt",
-        "convert only-one.dat",
-        "info",
-        "frobnicate",
-    };
-    for (const char* line : refused) {
-        const QStringList args = QString(line).isEmpty() ? QStringList{} : Split(line);
-        EXPECT_TRUE(std::holds_alternative<UsageError>(ParseCommandLine(args))) << line;
+    ChannelConfigs configs = DefaultChannelConfigs();
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        configs[c].Title = titles[c];
     }
-}
-
-QString Tool(const char* name) {
-    return QString::fromStdString(testing::ToolPath(name));
-}
-
-struct Outcome {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome RunCli(const QStringList& args, int timeoutMs = 60000) {
-    QProcess process;
-    process.start(Tool("tracelet-cli"), args);
-    process.waitForFinished(timeoutMs);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-// The first CSV column after X holds CH1; with CH1 on the target's frame counter, every row must
-// be the previous one plus one. Frames have no header: the target may be mid-frame when RUN
-// purges the port, so the first few rows may be a chance match across a frame boundary.
-void ExpectContinuousCounter(const QString& csvPath, int expectedRows) {
-    QFile file(csvPath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-    ASSERT_EQ(lines.size(), expectedRows + 1);  // the header row
-    int previous = -1;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines[i].split(',');
-        ASSERT_GE(fields.size(), 5);
-        EXPECT_EQ(fields[0].toLongLong(), i - 1);
-        const int counter = static_cast<std::uint16_t>(fields[1].toInt());
-        if (previous >= 0 && i > 3) {
-            ASSERT_EQ(counter, (previous + 1) % 65536) << "row " << i;
-        }
-        previous = counter;
-    }
+    return EncodeCaptureFile(traces, configs);
 }
 
 TEST(CliEndToEnd, CapturesFromTheSimulatedTargetOnAPseudoTerminal) {
@@ -111,12 +62,15 @@ TEST(CliEndToEnd, CapturesFromTheSimulatedTargetOnAPseudoTerminal) {
     ASSERT_FALSE(device.isEmpty());
     QTemporaryDir dir;
     for (const char* mode : {"sum", "crc16"}) {
+        SCOPED_TRACE(mode);
         const QString out = dir.filePath(QStringLiteral("capture-%1.csv").arg(mode));
         const Outcome outcome =
             RunCli({"capture", "--port", device, "--baud", "115200", "--mode", mode, "--addr",
                     "20000008,20000000", "--frames", "1500", "--out", out});
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err.constData();
-        ExpectContinuousCounter(out, 1500);
+        const auto values = ReadChannel1(out);
+        EXPECT_EQ(values.size(), 1500u);
+        ExpectContinuousCounter(values);
     }
     target.terminate();
     target.waitForFinished(5000);
@@ -130,6 +84,9 @@ TEST(CliEndToEnd, DemoCaptureConvertsAndDescribes) {
                 "--frames", "300", "--screen-width", "100", "--out", capture});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
     EXPECT_EQ(QFileInfo(capture).size(), 132 + 8 * 400);
+    EXPECT_TRUE(outcome.err.startsWith("300 frames, ")) << outcome.err.constData();
+    EXPECT_TRUE(outcome.err.contains(" frames/s, ")) << outcome.err.constData();
+    EXPECT_TRUE(outcome.err.contains(" bytes/s; frame count reached\n")) << outcome.err.constData();
 
     outcome = RunCli({"info", capture});
     EXPECT_EQ(outcome.exitCode, 0);
@@ -139,6 +96,7 @@ TEST(CliEndToEnd, DemoCaptureConvertsAndDescribes) {
 
     const QString csv = dir.filePath(QStringLiteral("demo.csv"));
     ASSERT_EQ(RunCli({"convert", capture, csv}).exitCode, 0);
+    EXPECT_EQ(ReadChannel1(csv).size(), 400u);
     const QString mdt = dir.filePath(QStringLiteral("demo.mdt"));
     ASSERT_EQ(RunCli({"convert", capture, mdt}).exitCode, 0);
     EXPECT_EQ(QFileInfo(mdt).size(), 4 + 8 * 400);
@@ -151,20 +109,188 @@ TEST(CliEndToEnd, FailuresGiveTheirExitCodes) {
                               "--frames", "5", "--out", out});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.err.contains("Open /dev/tracelet-missing Err!"));
-    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(FilesIn(dir.path()).isEmpty());
 
-    QFile bad(dir.filePath(QStringLiteral("bad.dat")));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("\x05\x00\x00\x00\x00", 5);
-    bad.close();
-    outcome = RunCli({"info", bad.fileName()});
+    const QString bad = dir.filePath(QStringLiteral("bad.dat"));
+    WriteFile(bad, QByteArray("\x05\x00\x00\x00\x00", 5));
+    outcome = RunCli({"info", bad});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.err.contains("Invalid file"));
 
     EXPECT_EQ(RunCli({"capture", "--port", "DEMO"}).exitCode, 2);
-    outcome = RunCli({"convert", bad.fileName(), dir.filePath(QStringLiteral("out.txt"))});
+    outcome = RunCli({"convert", bad, dir.filePath(QStringLiteral("out.txt"))});
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_TRUE(outcome.err.contains("usage:")) << outcome.err.constData();
+}
+
+TEST(CliEndToEnd, HelpGoesToStdoutAndSucceeds) {
+    for (const QStringList& args :
+         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"capture", "--help"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Outcome outcome = RunCli(args);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_TRUE(outcome.out.startsWith("usage:"));
+        EXPECT_TRUE(outcome.out.contains("--idle-timeout"));
+        EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.constData();
+    }
+}
+
+// The output is made before the port opens: a path that cannot be written fails at once, and
+// the line never sees the address frame.
+TEST(CliEndToEnd, BadOutputPathsFailBeforeThePortOpens) {
+    testing::PseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.dat")));
+    WriteFile(dir.filePath(QStringLiteral("file.csv")), "kept");
+    struct Case {
+        QString out;
+        int exitCode;
+    };
+    std::vector<Case> cases = {
+        {dir.filePath(QStringLiteral("missing/x.dat")), 1},
+        {dir.filePath(QStringLiteral("folder.dat")), 1},
+        {dir.filePath(QStringLiteral("file.csv/x.csv")), 1},
+        {dir.filePath(QStringLiteral("x.txt")), 2},
+    };
+    if (::geteuid() != 0) {  // permissions do not bind root
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("read-only")));
+        QFile::setPermissions(dir.filePath(QStringLiteral("read-only")),
+                              QFile::ReadOwner | QFile::ExeOwner);
+        cases.push_back({dir.filePath(QStringLiteral("read-only/x.mdt")), 1});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        const Outcome outcome = RunCli(
+            {"capture", "--port", pty.SlavePath(), "--addr", "1", "--frames", "5", "--out", c.out});
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.constData();
+        if (c.exitCode == 1) {
+            EXPECT_EQ(outcome.err, "Can't write file " + c.out.toUtf8() + '\n');
+        }
+        EXPECT_TRUE(pty.ReceiveAvailable().isEmpty());
+    }
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("file.csv"))), "kept");
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("folder.dat"))).isDir());
+}
+
+// A full disk or a file-size limit cuts the real writes short; every output the tool writes must
+// then fail with its message and exit 1, keep the previous file byte for byte and leave no
+// temporary file. The limit is inherited by the tool from this process.
+TEST(CliEndToEnd, FailedSavesKeepThePreviousFile) {
+    const QStringList demo = {"capture", "--port", "DEMO",    "--baud",
+                              "625000",  "--addr", "20000008"};
+    struct Case {
+        const char* output;
+        QStringList args;  // the output path follows
+    };
+    const QString input = QStringLiteral("in.dat");
+    const Case cases[] = {
+        {"out.dat", {"convert", input}},
+        {"out.mdt", {"convert", input}},
+        {"out.csv", {"convert", input}},
+        {"out.dat", demo + QStringList{"--frames", "300", "--out"}},
+        {"out.mdt", demo + QStringList{"--frames", "300", "--out"}},
+        // Streamed: the first flush meets the limit and ends the capture long before its time.
+        {"out.csv", demo + QStringList{"--seconds", "600", "--out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.args.join(' ') + ' ' + c.output).toStdString());
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(input), CaptureFileBytes(400));
+        const QString out = dir.filePath(QString::fromLatin1(c.output));
+        const QByteArray previous(50, 'p');
+        WriteFile(out, previous);
+
+        QProcess cli;
+        cli.setWorkingDirectory(dir.path());
+        {
+            testing::FileSizeLimit limit(1000);
+            cli.start(Tool("tracelet-cli"), c.args + QStringList{out});
+            ASSERT_TRUE(cli.waitForStarted());
+        }
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        const QByteArray err = cli.readAllStandardError();
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 1) << err.constData();
+        EXPECT_TRUE(err.endsWith("Can't write file " + out.toUtf8() + '\n')) << err.constData();
+        EXPECT_EQ(ReadFile(out), previous);
+        EXPECT_EQ(FilesIn(dir.path()), (QStringList{input, QString::fromLatin1(c.output)}));
+    }
+}
+
+// Runs the tool with arguments passed as raw bytes (QProcess would pass them as text).
+int RunWithRawArguments(const std::vector<std::string>& arguments) {
+    const std::string tool = Tool("tracelet-cli").toStdString();
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::size_t LineCount(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++lines;
+    }
+    return lines;
+}
+
+TEST(CliEndToEnd, FileNamesThatAreNotTextAreKeptByteForByte) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    const std::string csvName = "\xff\xfe capture.csv";  // not UTF-8 at all
+    const std::string mdtName = "m\xe9sure.mdt";         // Latin-1
+    const QString plain = dir.filePath(QStringLiteral("plain.dat"));
+    WriteFile(plain, CaptureFileBytes(40));
+
+    EXPECT_EQ(
+        RunWithRawArguments({"capture", "--port", "DEMO", "--baud", "625000", "--addr", "20000008",
+                             "--frames", "200", "--out", (folder / csvName).string()}),
+        0);
+    EXPECT_EQ(RunWithRawArguments({"convert", plain.toStdString(), (folder / mdtName).string()}),
+              0);
+
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{csvName, mdtName, "plain.dat"}));
+    EXPECT_EQ(LineCount(folder / csvName), 201u);
+    EXPECT_EQ(std::filesystem::file_size(folder / mdtName), 4u + 8u * 40u);
+}
+
+// Titles come from the file, which may be anyone's: they must not reach the terminal as
+// control sequences, and each channel stays on its own line.
+TEST(CliEndToEnd, InfoEscapesControlCharactersInTitles) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.dat"));
+    WriteFile(path,
+              CaptureFileBytes(3, {QStringLiteral("\x1b[2J\x1b[H"),
+                                   QStringLiteral("\x1b]0;owned\x07"), QStringLiteral("two\nlines"),
+                                   QString(QChar(0x9B)) + QStringLiteral("31m\\")}));
+
+    const Outcome outcome = RunCli({"info", path});
+
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    const QList<QByteArray> lines = outcome.out.split('\n');
+    ASSERT_EQ(lines.size(), 6) << outcome.out.constData();  // and the empty piece after the last
+    EXPECT_EQ(lines[1], "CH1: title \"\\x1b[2J\\x1b[H\"  address 00000000  enabled");
+    EXPECT_TRUE(lines[2].startsWith("CH2: title \"\\x1b]0;owned\\x07\""));
+    EXPECT_TRUE(lines[3].startsWith("CH3: title \"two\\x0alines\""));
+    EXPECT_TRUE(lines[4].startsWith("CH4: title \"\\x9b31m\\\\\""));
+    for (const char byte : outcome.out) {
+        const auto code = static_cast<unsigned char>(byte);
+        EXPECT_TRUE(code == '\n' || (code >= 0x20 && code < 0x7F)) << int{code};
+    }
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "acquisition/ChannelTrace.h"
 #include "common/RecordingDialogs.h"
 #include "common/StrToInt.h"
+#include "files/NativePath.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -18,14 +18,27 @@ UsageError Fail(const QString& text) {
     return UsageError{text};
 }
 
-// The tool writes a capture file, an analysis export or CSV, chosen by the extension.
-bool KnownOutputExtension(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == u"dat" || suffix == u"mdt" || suffix == u"csv";
-}
-
 // The longest run a single-shot timer can time (its interval is a 32-bit count of ms).
 constexpr double kMaxSeconds = 2'000'000;
+
+bool IsHelp(const QString& argument) {
+    return argument == u"--help" || argument == u"-h";
+}
+
+std::optional<double> ParseSeconds(const QString& text) {
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxSeconds) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+QString SecondsRangeError(const QString& option) {
+    return QStringLiteral("%1 takes more than 0 and at most %2")
+        .arg(option)
+        .arg(kMaxSeconds, 0, 'f', 0);
+}
 
 std::optional<std::int64_t> ParseWhole(const QString& text) {
     bool ok = false;
@@ -81,17 +94,21 @@ std::optional<QString> ParseAddresses(const QString& text, ChannelConfigs& chann
     return std::nullopt;
 }
 
-Command ParseCapture(const QStringList& args) {
+Command ParseCapture(const QList<QByteArray>& args) {
     CaptureOptions options;
     options.Channels = DefaultChannelConfigs();
     bool havePort = false;
     bool haveAddresses = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& name = args[i];
+        const QString name = QString::fromLocal8Bit(args[i]);
+        if (IsHelp(name)) {
+            return HelpRequest{};
+        }
         if (i + 1 >= args.size()) {
             return Fail(QStringLiteral("%1 needs a value").arg(name));
         }
-        const QString value = args[++i];
+        const QByteArray& rawValue = args[++i];
+        const QString value = QString::fromLocal8Bit(rawValue);
         if (name == u"--port") {
             if (!ApplyPort(value, options.Port)) {
                 return Fail(QStringLiteral("bad port '%1'").arg(value));
@@ -134,18 +151,22 @@ Command ParseCapture(const QStringList& args) {
             haveAddresses = true;
         } else if (name == u"--frames") {
             const auto frames = ParseWhole(value);
-            if (!frames || *frames < 1 || *frames > ChannelTrace::kCapacity) {
-                return Fail(QStringLiteral("--frames takes 1 to %1").arg(ChannelTrace::kCapacity));
+            if (!frames || *frames < 1) {
+                return Fail(QStringLiteral("bad --frames '%1'").arg(value));
             }
             options.Frames = static_cast<std::uint64_t>(*frames);
         } else if (name == u"--seconds") {
-            bool ok = false;
-            const double seconds = value.toDouble(&ok);
-            if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxSeconds) {
-                return Fail(QStringLiteral("--seconds takes more than 0 and at most %1")
-                                .arg(kMaxSeconds, 0, 'f', 0));
+            const auto seconds = ParseSeconds(value);
+            if (!seconds) {
+                return Fail(SecondsRangeError(name));
             }
-            options.Seconds = seconds;
+            options.Seconds = *seconds;
+        } else if (name == u"--idle-timeout") {
+            const auto seconds = ParseSeconds(value);
+            if (!seconds) {
+                return Fail(SecondsRangeError(name));
+            }
+            options.IdleSeconds = *seconds;
         } else if (name == u"--screen-width") {
             const auto width = ParseWhole(value);
             if (!width || *width < 0 || *width > UINT32_MAX) {
@@ -153,19 +174,26 @@ Command ParseCapture(const QStringList& args) {
             }
             options.ScreenWidth = static_cast<std::uint32_t>(*width);
         } else if (name == u"--out") {
-            options.OutputPath = value;
+            options.OutputPath = NativePathFromArgument(rawValue);
         } else {
             return Fail(QStringLiteral("unknown option '%1'").arg(name));
         }
     }
-    if (!havePort || !haveAddresses || options.OutputPath.isEmpty()) {
+    if (!havePort || !haveAddresses || options.OutputPath.empty()) {
         return Fail(QStringLiteral("capture needs --port, --addr and --out"));
     }
     if ((options.Frames > 0) == (options.Seconds > 0)) {
         return Fail(QStringLiteral("capture needs either --frames or --seconds"));
     }
-    if (!KnownOutputExtension(options.OutputPath)) {
+    const auto format = OutputFormatOf(options.OutputPath);
+    if (!format) {
         return Fail(QStringLiteral("--out must end in .dat, .mdt or .csv"));
+    }
+    options.Format = *format;
+    // A .csv output streams every frame to disk; the other formats hold what the ring holds.
+    if (options.Format != OutputFormat::Csv && options.Frames > ChannelTrace::kCapacity) {
+        return Fail(QStringLiteral("--frames takes 1 to %1 for .dat and .mdt (.csv has no limit)")
+                        .arg(ChannelTrace::kCapacity));
     }
     return options;
 }
@@ -178,29 +206,40 @@ QString UsageText() {
         "  tracelet-cli capture --port PORT [--baud N] [--data-bits 7|8]\n"
         "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
         "      --addr HEX[,HEX[,HEX[,HEX]]] (--frames N | --seconds S)\n"
-        "      [--screen-width N] --out FILE.(dat|mdt|csv)\n"
+        "      [--idle-timeout S] [--screen-width N] --out FILE.(dat|mdt|csv)\n"
         "  tracelet-cli convert IN.dat OUT.(csv|mdt|dat)\n"
         "  tracelet-cli info IN.dat\n"
-        "PORT is COMn, a device path or DEMO (the built-in simulated target).\n");
+        "  tracelet-cli --help\n"
+        "PORT is COMn, a device path or DEMO (the built-in simulated target).\n"
+        "A .csv output is written while the frames arrive and keeps every one; .dat and .mdt hold\n"
+        "the last 1500000. SIGINT, SIGTERM or SIGHUP ends a capture and writes what arrived; a\n"
+        "second one aborts at once. --idle-timeout ends it when no byte came for S seconds.\n"
+        "Exit status: 0 done (also when stopped by a signal), 1 the work failed (port, file,\n"
+        "device lost, no data), 2 usage error, 128+N aborted by a second signal N.\n");
 }
 
-Command ParseCommandLine(const QStringList& arguments) {
+Command ParseCommandLine(const QList<QByteArray>& arguments) {
     if (arguments.isEmpty()) {
         return Fail(QStringLiteral("no command given"));
     }
-    const QString& command = arguments.front();
-    const QStringList rest = arguments.mid(1);
+    const QString command = QString::fromLocal8Bit(arguments.front());
+    const QList<QByteArray> rest = arguments.mid(1);
+    if (IsHelp(command) || (rest.size() == 1 && IsHelp(QString::fromLocal8Bit(rest[0])))) {
+        return HelpRequest{};
+    }
     if (command == u"capture") {
         return ParseCapture(rest);
     }
     if (command == u"convert" && rest.size() == 2) {
-        if (!KnownOutputExtension(rest[1])) {
+        const std::filesystem::path output = NativePathFromArgument(rest[1]);
+        const auto format = OutputFormatOf(output);
+        if (!format) {
             return Fail(QStringLiteral("the output must end in .dat, .mdt or .csv"));
         }
-        return ConvertOptions{rest[0], rest[1]};
+        return ConvertOptions{NativePathFromArgument(rest[0]), output, *format};
     }
     if (command == u"info" && rest.size() == 1) {
-        return InfoOptions{rest[0]};
+        return InfoOptions{NativePathFromArgument(rest[0])};
     }
     return Fail(QStringLiteral("unknown command or wrong arguments"));
 }

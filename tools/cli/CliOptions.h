@@ -1,45 +1,54 @@
 #pragma once
 
+#include "OutputFormat.h"
+
 #include "acquisition/ChannelConfig.h"
 #include "acquisition/LinkProtocol.h"
 #include "serial/PortSettings.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
-#include <optional>
+#include <filesystem>
 #include <variant>
 
 namespace tracelet::cli {
 
+// File names are kept as the command line spelled them, byte for byte.
 struct CaptureOptions {
     PortSettings Port;
     LinkMode Mode = LinkMode::Checksum;
     ChannelConfigs Channels;   // address and enable flag from --addr, titles CH1..CH4
     std::uint64_t Frames = 0;  // 0: run for Seconds instead
     double Seconds = 0;
+    double IdleSeconds = 0;  // 0: no limit on a silent line
     std::uint32_t ScreenWidth = 0;
-    QString OutputPath;
+    std::filesystem::path OutputPath;
+    OutputFormat Format = OutputFormat::CaptureFile;
 };
 
 struct ConvertOptions {
-    QString InputPath;
-    QString OutputPath;
+    std::filesystem::path InputPath;
+    std::filesystem::path OutputPath;
+    OutputFormat Format = OutputFormat::CaptureFile;
 };
 
 struct InfoOptions {
-    QString InputPath;
+    std::filesystem::path InputPath;
 };
+
+struct HelpRequest {};
 
 struct UsageError {
     QString Text;
 };
 
-using Command = std::variant<CaptureOptions, ConvertOptions, InfoOptions, UsageError>;
+using Command = std::variant<CaptureOptions, ConvertOptions, InfoOptions, HelpRequest, UsageError>;
 
-// Arguments without the program name.
-Command ParseCommandLine(const QStringList& arguments);
+// Arguments without the program name, as the bytes the system passed.
+Command ParseCommandLine(const QList<QByteArray>& arguments);
 
 QString UsageText();
 

@@ -1,41 +1,58 @@
 #include "Commands.h"
 
 #include "StderrDialogs.h"
+#include "StopSignals.h"
+#include "TerminalText.h"
 
-#include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelAddress.h"
-#include "files/AnalysisExport.h"
 #include "files/ApplyCapture.h"
 #include "files/CaptureFile.h"
-#include "files/CsvExport.h"
-#include "serial/SerialPort.h"
+#include "files/NativePath.h"
+#include "files/SaveStream.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTimer>
-
-#include <unistd.h>
 #include <cstdio>
 
 namespace tracelet::cli {
 
 namespace {
 
-// The parser admits only .dat, .mdt and .csv.
-SaveResult WriteByExtension(const QString& path, const ChannelTraces& traces,
-                            const ChannelConfigs& configs) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"mdt") {
-        return SaveAnalysisExport(path, traces);
+// The loader takes the name as text: a name that is not valid text is not found and gets the
+// load's message.
+std::optional<CaptureContents> Load(const std::filesystem::path& path, StderrDialogs& dialogs) {
+    const QString shown = ShownPath(path);
+    CaptureLoadResult loaded = LoadCaptureFile(shown);
+    if (loaded.Outcome != CaptureLoadOutcome::Ok) {
+        dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome) + QStringLiteral(": ") + shown);
+        return std::nullopt;
     }
-    if (suffix == u"csv") {
-        return SaveCsvExport(path, traces, configs);
-    }
-    return SaveCaptureFile(path, traces, configs);
+    return std::move(loaded.Contents);
 }
 
-int Finish(const SaveResult& saved, StderrDialogs& dialogs) {
+}  // namespace
+
+int RunConvert(const ConvertOptions& options, StderrDialogs& dialogs) {
+    const std::optional<CaptureContents> contents = Load(options.InputPath, dialogs);
+    if (!contents) {
+        return kExitFailed;
+    }
+    ChannelTraces traces;
+    traces.SetRingBufferSize(ChannelTrace::kCapacity);
+    ChannelConfigs configs = DefaultChannelConfigs();
+    ApplyCaptureContents(*contents, traces, configs);
+    // The file's own enable flags travel along unchanged.
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        configs[c].Enabled = contents->Channels[c].Enabled;
+    }
+    // As in a capture, a signal lets the output be finished and a second one aborts it, so a
+    // Ctrl+C never leaves a half-written temporary file behind.
+    StopSignals stopSignals;
+    SaveStream output(options.OutputPath);
+    SaveResult saved = output.Open();
+    if (saved) {
+        stopSignals.RemoveOnAbort(output.TemporaryPath());
+        WriteOutput(options.Format, output.Writer(), traces, configs);
+        saved = output.Commit();
+    }
     if (!saved) {
         dialogs.ShowMessage(saved.ErrorText);
         return kExitFailed;
@@ -43,110 +60,20 @@ int Finish(const SaveResult& saved, StderrDialogs& dialogs) {
     return kExitOk;
 }
 
-void PrintProgress(const AcquisitionRun& run, const QElapsedTimer& clock) {
-    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-    const double rate = seconds > 0 ? static_cast<double>(run.FramesDecoded()) / seconds : 0.0;
-    std::fprintf(stderr, "\rframes %llu  %.0f frames/s  checksum failures %llu   ",
-                 static_cast<unsigned long long>(run.FramesDecoded()), rate,
-                 static_cast<unsigned long long>(run.FailedTests()));
-}
-
-}  // namespace
-
-int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
-    PortSettings portSettings = options.Port;
-    LinkMode linkMode = options.Mode;
-    ChannelConfigs configs = options.Channels;
-    ChannelTraces traces;
-    traces.SetRingBufferSize(ChannelTrace::kCapacity);
-    SerialPort port(portSettings, dialogs);
-    AcquisitionRun run(traces, configs, port, linkMode, dialogs);
-    run.SetScreenWidth(options.ScreenWidth);
-    run.SetFrameLimit(options.Frames);
-
-    std::array<bool, kChannelCount> ticked{};
-    for (std::size_t c = 0; c < kChannelCount; ++c) {
-        ticked[c] = configs[c].Enabled != 0;
-    }
-    // The addresses were checked when the options were read.
-    if (!run.Start(ticked, [] { return true; })) {
-        return kExitFailed;
-    }
-
-    bool stoppedByUs = false;
-    QTimer deadline;
-    if (options.Seconds > 0) {
-        deadline.setSingleShot(true);
-        deadline.setTimerType(Qt::PreciseTimer);
-        deadline.setInterval(static_cast<int>(options.Seconds * 1000.0));  // bounded by the parser
-        QObject::connect(&deadline, &QTimer::timeout, &run, [&] {
-            stoppedByUs = true;
-            run.Stop();
-        });
-        deadline.start();
-    }
-
-    QElapsedTimer clock;
-    clock.start();
-    QTimer progress;
-    const bool showProgress = isatty(fileno(stderr)) != 0;
-    if (showProgress) {
-        QObject::connect(&progress, &QTimer::timeout, &run, [&] { PrintProgress(run, clock); });
-        progress.start(500);
-    }
-
-    QEventLoop loop;
-    QObject::connect(&run, &AcquisitionRun::RunningChanged, &loop, [&](bool running) {
-        if (!running) {
-            loop.quit();
-        }
-    });
-    loop.exec();
-    if (showProgress) {
-        PrintProgress(run, clock);
-        std::fprintf(stderr, "\n");
-    }
-
-    const bool complete = options.Frames > 0 ? run.FramesDecoded() == options.Frames : stoppedByUs;
-    const int saved = Finish(WriteByExtension(options.OutputPath, traces, configs), dialogs);
-    if (!complete) {
-        return kExitFailed;  // the device went away; what arrived is still written
-    }
-    return saved;
-}
-
-int RunConvert(const ConvertOptions& options, StderrDialogs& dialogs) {
-    const CaptureLoadResult loaded = LoadCaptureFile(options.InputPath);
-    if (loaded.Outcome != CaptureLoadOutcome::Ok) {
-        dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome) + QStringLiteral(": ") +
-                            options.InputPath);
-        return kExitFailed;
-    }
-    ChannelTraces traces;
-    traces.SetRingBufferSize(ChannelTrace::kCapacity);
-    ChannelConfigs configs = DefaultChannelConfigs();
-    ApplyCaptureContents(loaded.Contents, traces, configs);
-    // The file's own enable flags travel along unchanged.
-    for (std::size_t c = 0; c < kChannelCount; ++c) {
-        configs[c].Enabled = loaded.Contents.Channels[c].Enabled;
-    }
-    return Finish(WriteByExtension(options.OutputPath, traces, configs), dialogs);
-}
-
 int RunInfo(const InfoOptions& options, StderrDialogs& dialogs) {
-    const CaptureLoadResult loaded = LoadCaptureFile(options.InputPath);
-    if (loaded.Outcome != CaptureLoadOutcome::Ok) {
-        dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome) + QStringLiteral(": ") +
-                            options.InputPath);
+    const std::optional<CaptureContents> contents = Load(options.InputPath, dialogs);
+    if (!contents) {
         return kExitFailed;
     }
-    const auto& channels = loaded.Contents.Channels;
-    std::printf("points: %zu\n", loaded.Contents.PointCount());
+    std::printf("points: %zu\n", contents->PointCount());
     for (std::size_t c = 0; c < kChannelCount; ++c) {
+        const CaptureChannel& channel = contents->Channels[c];
+        // Titles come from the file, which may be anyone's: escaped, they cannot drive the
+        // terminal.
         std::printf("CH%zu: title \"%s\"  address %s  %s\n", c + 1,
-                    channels[c].Title.toLocal8Bit().constData(),
-                    FormatAddress(channels[c].Address).toLatin1().constData(),
-                    channels[c].Enabled != 0 ? "enabled" : "disabled");
+                    EscapeForTerminal(channel.Title).toLocal8Bit().constData(),
+                    FormatAddress(channel.Address).toLatin1().constData(),
+                    channel.Enabled != 0 ? "enabled" : "disabled");
     }
     return kExitOk;
 }

@@ -6,12 +6,13 @@ namespace tracelet::cli {
 
 class StderrDialogs;
 
-// Exit codes of the tool.
+// Exit codes of the tool; a capture aborted by a second signal N ends with 128 + N.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-// Runs RUN, the poll tick and STOP as the window does, then writes the output file.
+// Runs RUN, the poll tick and STOP as the window does, until the frame count, the time, a signal,
+// a silent line or a lost device ends it, then writes the output with every frame received.
 int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs);
 int RunConvert(const ConvertOptions& options, StderrDialogs& dialogs);
 int RunInfo(const InfoOptions& options, StderrDialogs& dialogs);

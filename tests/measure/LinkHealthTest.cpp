@@ -1,42 +1,15 @@
-#include "measure/MeasureSettings.h"
+#include "measure/LinkHealth.h"
 #include "measure/Measurement.h"
 #include "measure/SamplePeriod.h"
 
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tracelet {
 namespace {
-
-TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("tracelet.ini");
-    EXPECT_EQ(LoadMeasureSettings(path), MeasureSettings{}) << "no file: the plain program";
-
-    MeasureSettings settings;
-    settings.Scalings[1] = {false, 12, -2.5, 1e6, QStringLiteral("\u00b0C \u03a9")};
-    settings.TimeAxis = true;
-    settings.UserPeriodSeconds = 125e-6;
-    ASSERT_TRUE(SaveMeasureSettings(path, settings));
-    EXPECT_EQ(LoadMeasureSettings(path), settings);
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(
-        "[Channel1]\nFractionBits=40\nGain=2\n[Channel2]\nGain=nan\n"
-        "[Channel3]\nGain=abc\nUnit=V\n[Time]\nPeriodSeconds=-1\nAxis=maybe\n");
-    file.close();
-    const MeasureSettings bad = LoadMeasureSettings(path);
-    EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
-    EXPECT_EQ(bad.Scalings[1], ChannelScaling{});
-    EXPECT_EQ(bad.Scalings[2].Gain, 1.0) << "an unreadable gain keeps its default";
-    EXPECT_EQ(bad.Scalings[2].Unit, "V");
-    EXPECT_FALSE(bad.UserPeriodSeconds);
-    EXPECT_FALSE(bad.TimeAxis);
-}
 
 TEST(SamplePeriodTest, TheUsersPeriodWinsOverTheMeasuredOne) {
     LinkHealth link;

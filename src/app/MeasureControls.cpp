@@ -1,0 +1,124 @@
+#include "MeasureControls.h"
+
+#include "ChannelScalingDialog.h"
+#include "SamplePeriodDialog.h"
+#include "StatisticsDock.h"
+#include "acquisition/AcquisitionRun.h"
+#include "measure/Measurement.h"
+#include "plot/PlotModel.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+
+namespace tracelet {
+
+namespace {
+
+constexpr int kRefreshMilliseconds = 500;
+
+}  // namespace
+
+MeasureControls::MeasureControls(Parts parts)
+    : QObject(&parts.window),
+      parts_(parts),
+      timeAxis_(new QAction(QStringLiteral("&Time Axis"), this)),
+      samplePeriod_(new QAction(QStringLiteral("Sample &Period..."), this)),
+      statistics_(new StatisticsDock(
+          parts.traces, parts.configs, parts.measurement, [this] { return StatisticsRange(); },
+          &parts.window)),
+      linkPanel_(new QLabel),
+      scalingDialog_(new ChannelScalingDialog(&parts.window)),
+      periodDialog_(new SamplePeriodDialog(&parts.window)) {
+    timeAxis_->setObjectName(QStringLiteral("TimeAxis"));
+    timeAxis_->setCheckable(true);
+    timeAxis_->setChecked(parts_.measurement.Settings().TimeAxis);
+    timeAxis_->setStatusTip(
+        QStringLiteral("Label the X axis in seconds (needs a typed or measured sample period)"));
+    connect(timeAxis_, &QAction::toggled, &parts_.measurement, &Measurement::SetTimeAxis);
+    samplePeriod_->setObjectName(QStringLiteral("SamplePeriod"));
+    samplePeriod_->setStatusTip(QStringLiteral("Time between two samples of the target"));
+    connect(samplePeriod_, &QAction::triggered, this, &MeasureControls::EditSamplePeriod);
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        scaling_[c] = new QAction(QStringLiteral("CH%1...").arg(c + 1), this);
+        scaling_[c]->setObjectName(QStringLiteral("Ch%1Scaling").arg(c + 1));
+        connect(scaling_[c], &QAction::triggered, this, [this, c] { EditScaling(c); });
+    }
+
+    statistics_->hide();
+    parts_.window.addDockWidget(Qt::BottomDockWidgetArea, statistics_);
+    QAction* showStatistics = statistics_->toggleViewAction();
+    showStatistics->setObjectName(QStringLiteral("ShowStatistics"));
+    connect(showStatistics, &QAction::toggled, this, &MeasureControls::Refresh);
+
+    linkPanel_->setObjectName(QStringLiteral("LinkHealthPanel"));
+    linkPanel_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    linkPanel_->hide();
+    parts_.window.statusBar()->addPermanentWidget(linkPanel_);
+    // Queued, so the figures have been started afresh for the new run when they are shown.
+    connect(
+        &parts_.run, &AcquisitionRun::RunningChanged, this,
+        [this](bool running) {
+            linkPanel_->setVisible(running);
+            Refresh();
+        },
+        Qt::QueuedConnection);
+    connect(&parts_.measurement, &Measurement::Changed, this, &MeasureControls::Refresh);
+    refresh_.setInterval(kRefreshMilliseconds);
+    connect(&refresh_, &QTimer::timeout, this, &MeasureControls::Refresh);
+    refresh_.start();
+}
+
+MeasureControls::~MeasureControls() = default;
+
+void MeasureControls::AddToViewMenu(QMenu& view) {
+    view.addSeparator();
+    view.addAction(timeAxis_);
+    view.addAction(samplePeriod_);
+    QMenu* scaling = view.addMenu(QStringLiteral("Channel &Scaling"));
+    scaling->setObjectName(QStringLiteral("ChannelScaling"));
+    for (QAction* action : scaling_) {
+        scaling->addAction(action);
+    }
+    view.addAction(statistics_->toggleViewAction());
+}
+
+void MeasureControls::AttachChannelGroup(QWidget& group, std::size_t channel) {
+    group.setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* action = new QAction(QStringLiteral("Scaling..."), &group);
+    action->setObjectName(QStringLiteral("Ch%1GroupScaling").arg(channel + 1));
+    connect(action, &QAction::triggered, this, [this, channel] { EditScaling(channel); });
+    group.addAction(action);
+}
+
+void MeasureControls::EditScaling(std::size_t channel) {
+    const QString name =
+        QStringLiteral("CH%1 (%2)").arg(channel + 1).arg(parts_.configs[channel].Title);
+    if (const auto scaling = scalingDialog_->Edit(name, parts_.measurement.Scaling(channel))) {
+        parts_.measurement.SetScaling(channel, *scaling);
+    }
+}
+
+void MeasureControls::EditSamplePeriod() {
+    if (const auto choice = periodDialog_->Edit(parts_.measurement.Period())) {
+        parts_.measurement.SetUserPeriod(*choice);
+    }
+}
+
+void MeasureControls::Refresh() {
+    if (parts_.run.IsRunning()) {
+        const LinkHealth& link = parts_.measurement.Link();
+        linkPanel_->setText(link.Summary());
+        linkPanel_->setStyleSheet(link.Unhealthy() ? QStringLiteral("color: #d00000;") : QString());
+    }
+    statistics_->Refresh();
+}
+
+std::pair<double, double> MeasureControls::StatisticsRange() const {
+    const PlotAxis& x = parts_.plot.XAxis();
+    return {x.Min(), x.Min() + x.Span()};
+}
+
+}  // namespace tracelet

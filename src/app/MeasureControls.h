@@ -1,0 +1,75 @@
+#pragma once
+
+#include "acquisition/ChannelConfig.h"
+#include "acquisition/ChannelTraces.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <utility>
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+namespace tracelet {
+
+class AcquisitionRun;
+class ChannelScalingDialog;
+class Measurement;
+class PlotModel;
+class SamplePeriodDialog;
+class StatisticsDock;
+
+// The measuring additions of the main window, kept out of it: the View menu's time axis, sample
+// period and channel scaling entries, the statistics dock, and the link health panel of the
+// status bar (shown only while a run lasts). With none of them touched the window looks and
+// behaves as it always did.
+class MeasureControls : public QObject {
+    Q_OBJECT
+  public:
+    struct Parts {
+        QMainWindow& window;
+        Measurement& measurement;
+        const ChannelTraces& traces;
+        const ChannelConfigs& configs;
+        const AcquisitionRun& run;
+        const PlotModel& plot;
+    };
+
+    explicit MeasureControls(Parts parts);
+    ~MeasureControls() override;
+
+    // Appends the entries to the View menu.
+    void AddToViewMenu(QMenu& view);
+    // A right click on a channel's group offers its scaling.
+    void AttachChannelGroup(QWidget& group, std::size_t channel);
+
+    // The channel's scaling dialog; the window's channel title names it.
+    void EditScaling(std::size_t channel);
+    void EditSamplePeriod();
+
+    QAction* TimeAxisAction() const { return timeAxis_; }
+    StatisticsDock* Statistics() const { return statistics_; }
+    QLabel* LinkPanel() const { return linkPanel_; }
+
+  private:
+    void Refresh();
+    // Both interval marks when set, else the X range in view.
+    std::pair<double, double> StatisticsRange() const;
+
+    Parts parts_;
+    QAction* timeAxis_;
+    QAction* samplePeriod_;
+    std::array<QAction*, kChannelCount> scaling_{};
+    StatisticsDock* statistics_;
+    QLabel* linkPanel_;
+    ChannelScalingDialog* scalingDialog_;
+    SamplePeriodDialog* periodDialog_;
+    QTimer refresh_;
+};
+
+}  // namespace tracelet

@@ -1,0 +1,77 @@
+#include "SamplePeriodDialog.h"
+
+#include "measure/ChannelScaling.h"
+#include "measure/SamplePeriod.h"
+#include "measure/SiFormat.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tracelet {
+
+namespace {
+
+constexpr double kSecondsPerMicrosecond = 1e-6;
+
+}  // namespace
+
+SamplePeriodDialog::SamplePeriodDialog(QWidget* parent)
+    : QDialog(parent),
+      microseconds_(new QLineEdit),
+      measured_(new QLabel),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel)) {
+    setObjectName(QStringLiteral("SamplePeriodDialog"));
+    setWindowTitle(QStringLiteral("Sample Period"));
+    microseconds_->setObjectName(QStringLiteral("PeriodEdit"));
+    microseconds_->setPlaceholderText(QStringLiteral("measured"));
+    measured_->setObjectName(QStringLiteral("MeasuredLabel"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Sample period (\u00b5s)"), microseconds_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(measured_);
+    layout->addWidget(buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(microseconds_, &QLineEdit::textChanged, this, &SamplePeriodDialog::Update);
+}
+
+std::optional<std::optional<double>> SamplePeriodDialog::Edit(const SamplePeriod& period) {
+    const std::optional<double> user = period.UserSeconds();
+    microseconds_->setText(user ? QString::number(*user / kSecondsPerMicrosecond, 'g', 12)
+                                : QString());
+    const std::optional<double> measured = period.MeasuredSeconds();
+    measured_->setText(measured ? QStringLiteral("Measured: %1 (%2 frames/s). Leave the box empty "
+                                                 "to use it.")
+                                      .arg(FormatSi(*measured, QStringLiteral("s")))
+                                      .arg(1.0 / *measured, 0, 'f', 1)
+                                : QStringLiteral("Not measured yet: a run measures it. Leave the "
+                                                 "box empty to use it."));
+    Update();
+    if (exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return Choice();
+}
+
+std::optional<std::optional<double>> SamplePeriodDialog::Choice() const {
+    if (microseconds_->text().trimmed().isEmpty()) {
+        return std::optional<double>();
+    }
+    const std::optional<double> value = ParseDecimal(microseconds_->text());
+    if (!value || *value <= 0.0) {
+        return std::nullopt;
+    }
+    return std::optional<double>(*value * kSecondsPerMicrosecond);
+}
+
+void SamplePeriodDialog::Update() {
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(Choice().has_value());
+}
+
+}  // namespace tracelet

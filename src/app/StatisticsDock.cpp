@@ -1,0 +1,72 @@
+#include "StatisticsDock.h"
+
+#include "measure/Measurement.h"
+#include "measure/TraceStatistics.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace tracelet {
+
+namespace {
+
+const QStringList kColumns{QStringLiteral("Channel"), QStringLiteral("Count"),
+                           QStringLiteral("Min"),     QStringLiteral("Max"),
+                           QStringLiteral("Mean"),    QStringLiteral("Peak-Peak"),
+                           QStringLiteral("RMS"),     QStringLiteral("Std Dev")};
+
+}  // namespace
+
+StatisticsDock::StatisticsDock(const ChannelTraces& traces, const ChannelConfigs& configs,
+                               const Measurement& measurement, RangeSource range, QWidget* parent)
+    : QDockWidget(QStringLiteral("Statistics"), parent),
+      traces_(traces),
+      configs_(configs),
+      measurement_(measurement),
+      range_(std::move(range)),
+      table_(new QTableWidget(0, static_cast<int>(kColumns.size()), this)) {
+    setObjectName(QStringLiteral("StatisticsDock"));
+    table_->setObjectName(QStringLiteral("StatisticsTable"));
+    table_->setHorizontalHeaderLabels(kColumns);
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setWidget(table_);
+}
+
+void StatisticsDock::Refresh() {
+    if (isHidden()) {
+        return;
+    }
+    const auto [fromX, toX] = range_();
+    int row = 0;
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        const ChannelTrace& trace = traces_[c];
+        if (!trace.Visible()) {
+            continue;
+        }
+        const ChannelScaling& scaling = measurement_.Scaling(c);
+        const Statistics figures = StatisticsOf(trace, PointsBetween(trace, fromX, toX), scaling);
+        QStringList cells{configs_[c].Title, QString::number(figures.Count)};
+        if (figures.Count > 0) {
+            for (double value : {figures.Min, figures.Max, figures.Mean, figures.PeakToPeak,
+                                 figures.Rms, figures.StdDev}) {
+                cells << scaling.Text(value);
+            }
+        }
+        table_->setRowCount(std::max(table_->rowCount(), row + 1));
+        for (int column = 0; column < table_->columnCount(); ++column) {
+            const QString text = column < cells.size() ? cells[column] : QString();
+            if (QTableWidgetItem* item = table_->item(row, column)) {
+                item->setText(text);
+            } else {
+                table_->setItem(row, column, new QTableWidgetItem(text));
+            }
+        }
+        ++row;
+    }
+    table_->setRowCount(row);
+}
+
+}  // namespace tracelet

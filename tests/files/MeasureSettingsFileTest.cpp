@@ -1,0 +1,67 @@
+#include "files/MeasureSettingsFile.h"
+
+#include "FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tracelet {
+namespace {
+
+TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tracelet.ini");
+    EXPECT_EQ(LoadMeasureSettings(path), MeasureSettings{}) << "no file: the plain program";
+
+    MeasureSettings settings;
+    settings.Scalings[1] = {false, 12, -2.5, 1e6, QStringLiteral("\u00b0C \u03a9")};
+    settings.Scalings[2] = {true, 0, 0.1, -1.0 / 3.0, QStringLiteral(" a\"b\\c,d;e=f\\x41 ")};
+    settings.TimeAxis = true;
+    settings.UserPeriodSeconds = 125e-6;
+    ASSERT_TRUE(SaveMeasureSettings(path, settings));
+    EXPECT_EQ(LoadMeasureSettings(path), settings);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        "[Channel1]\nFractionBits=40\nGain=2\n[Channel2]\nGain=nan\n"
+        "[Channel3]\nGain=abc\nUnit=V\n[Time]\nPeriodSeconds=-1\nAxis=maybe\n");
+    file.close();
+    const MeasureSettings bad = LoadMeasureSettings(path);
+    EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
+    EXPECT_EQ(bad.Scalings[1], ChannelScaling{});
+    EXPECT_EQ(bad.Scalings[2].Gain, 1.0) << "an unreadable gain keeps its default";
+    EXPECT_EQ(bad.Scalings[2].Unit, "V");
+    EXPECT_FALSE(bad.UserPeriodSeconds);
+    EXPECT_FALSE(bad.TimeAxis);
+}
+
+// A save cut short by the kernel (as by a full disk) is reported and keeps the previous file.
+TEST(MeasureSettingsTest, ShortWriteKeepsThePreviousFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tracelet.ini");
+    MeasureSettings previous;
+    previous.TimeAxis = true;
+    ASSERT_TRUE(SaveMeasureSettings(path, previous));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    MeasureSettings next;
+    next.Scalings[3].Unit = QStringLiteral("a long unit text");
+    {
+        testing::FileSizeLimit limit(100);
+        EXPECT_FALSE(SaveMeasureSettings(path, next));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"tracelet.ini"});
+    EXPECT_EQ(LoadMeasureSettings(path), previous);
+}
+
+}  // namespace
+}  // namespace tracelet

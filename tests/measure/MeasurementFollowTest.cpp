@@ -1,0 +1,53 @@
+#include "acquisition/AcquisitionRun.h"
+#include "common/RecordingDialogs.h"
+#include "measure/Measurement.h"
+#include "serial/SerialPort.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tracelet {
+namespace {
+
+// A DEMO run at a line fast enough for every sample: the simulated target samples once a
+// millisecond, so the host clock measures about 1000 frames per second and a 1 ms period, with no
+// failed frame tests; STOP keeps the figures and RUN starts them again.
+TEST(MeasurementFollowTest, ARunGivesTheLinkFiguresAndTheMeasuredPeriod) {
+    PortSettings settings;
+    settings.DevicePath = kDemoDevice;
+    settings.BaudRate = 625000;
+    RecordingDialogs dialogs;
+    ChannelTraces traces;
+    traces.SetRingBufferSize(20000);
+    ChannelConfigs configs = DefaultChannelConfigs();
+    configs[0].Address = 0x20000008;
+    LinkMode mode = LinkMode::Checksum;
+    SerialPort port{settings, dialogs};
+    AcquisitionRun run{traces, configs, port, mode, dialogs};
+    run.SetScreenWidth(1);
+    Measurement measurement;
+    measurement.Follow(run);
+
+    ASSERT_TRUE(run.Start({true, false, false, false}, [] { return true; }));
+    QTest::qWait(2000);
+    run.Stop();
+
+    const LinkHealth& link = measurement.Link();
+    ASSERT_TRUE(link.FramesPerSecond());
+    EXPECT_NEAR(*link.FramesPerSecond(), 1000.0, 150.0);
+    ASSERT_TRUE(link.BytesPerSecond());
+    EXPECT_NEAR(*link.BytesPerSecond(), 9000.0, 1350.0) << "9-byte frames in checksum mode";
+    EXPECT_LE(link.FailedTests(), 3u) << "at most a chance match when joining mid-frame";
+    EXPECT_FALSE(link.Unhealthy());
+    ASSERT_TRUE(measurement.Period().Seconds());
+    EXPECT_NEAR(*measurement.Period().Seconds(), 1e-3, 0.15e-3);
+
+    ASSERT_TRUE(run.Start({true, false, false, false}, [] { return true; }));
+    EXPECT_EQ(link.Frames(), 0u);
+    EXPECT_FALSE(link.FramesPerSecond());
+    run.Stop();
+}
+
+}  // namespace
+}  // namespace tracelet

@@ -1,0 +1,127 @@
+#include "CliOptions.h"
+#include "TerminalText.h"
+
+#include <gtest/gtest.h>
+
+namespace tracelet::cli {
+namespace {
+
+QList<QByteArray> Split(const char* text) {
+    return QByteArray(text).split(' ');
+}
+
+TEST(CliOptions, ReadsACaptureCommand) {
+    const Command command = ParseCommandLine(
+        Split("capture --port COM3 --baud 115200 --parity even --stop-bits 2 --mode crc16 "
+              "--addr 20000000,,1f --frames 10 --idle-timeout 2.5 --out x.dat"));
+    const auto* capture = std::get_if<CaptureOptions>(&command);
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->Port.PortNumber, 3);
+    EXPECT_TRUE(capture->Port.DevicePath.isEmpty());
+    EXPECT_EQ(capture->Port.BaudRate, 115200);
+    EXPECT_EQ(capture->Port.Parity, 2);
+    EXPECT_EQ(capture->Port.StopBits, 2);
+    EXPECT_EQ(capture->Mode, LinkMode::Crc16);
+    EXPECT_EQ(capture->Channels[0].Address, 0x20000000u);
+    EXPECT_EQ(capture->Channels[2].Address, 0x1Fu);
+    const std::int32_t enabled[] = {1, 0, 1, 0};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(capture->Channels[c].Enabled, enabled[c]) << c;
+    }
+    EXPECT_EQ(capture->Frames, 10u);
+    EXPECT_EQ(capture->IdleSeconds, 2.5);
+    EXPECT_EQ(capture->ScreenWidth, 0u);
+    EXPECT_EQ(capture->Format, OutputFormat::CaptureFile);
+}
+
+// A .csv output streams every frame to disk, so only the formats that hold the ring's points are
+// bound by its capacity.
+TEST(CliOptions, OnlyCsvTakesMoreFramesThanTheRingHolds) {
+    const Command command =
+        ParseCommandLine(Split("capture --port DEMO --addr 1 --frames 5000000000 --out x.CSV"));
+    const auto* csv = std::get_if<CaptureOptions>(&command);
+    ASSERT_NE(csv, nullptr);
+    EXPECT_EQ(csv->Frames, 5'000'000'000u);
+    EXPECT_EQ(csv->Format, OutputFormat::Csv);
+    for (const char* line : {"capture --port DEMO --addr 1 --frames 1500001 --out x.dat",
+                             "capture --port DEMO --addr 1 --frames 1500001 --out x.mdt"}) {
+        EXPECT_TRUE(std::holds_alternative<UsageError>(ParseCommandLine(Split(line)))) << line;
+    }
+    EXPECT_TRUE(std::holds_alternative<CaptureOptions>(
+        ParseCommandLine(Split("capture --port DEMO --addr 1 --frames 1500000 --out x.mdt"))));
+}
+
+TEST(CliOptions, RefusesBadCommandLines) {
+    const char* refused[] = {
+        "",
+        "capture --port DEMO --addr 1 --out x.dat",
+        "capture --port DEMO --addr 1 --frames 5 --seconds 1 --out x.dat",
+        "capture --port DEMO --addr 1 --frames 0 --out x.csv",
+        "capture --port DEMO --addr 1 --frames -1 --out x.csv",
+        "capture --port DEMO --addr 12G4 --frames 5 --out x.dat",
+        "capture --port DEMO --addr 123456789 --frames 5 --out x.dat",
+        "capture --port DEMO --addr 1,2,3,4,5 --frames 5 --out x.dat",
+        "capture --port DEMO --addr 1 --frames 5 --parity mark --out x.dat",
+        "capture --port COM0 --addr 1 --frames 5 --out x.dat",
+        "capture --port DEMO --addr 1 --frames 5 --out",
+        "capture --port DEMO --addr 1 --frames 5 --out x.txt",
+        "capture --port DEMO --addr 1 --frames 5 --out dat",
+        "capture --port DEMO --addr 1 --seconds 0 --out x.dat",
+        "capture --port DEMO --addr 1 --seconds 2000001 --out x.dat",
+        "capture --port DEMO --addr 1 --frames 5 --idle-timeout 0 --out x.dat",
+        "capture --port DEMO --addr 1 --frames 5 --idle-timeout nan --out x.dat",
+        "convert in.dat out.txt",
+        "convert only-one.dat",
+        "info",
+        "frobnicate",
+    };
+    for (const char* line : refused) {
+        const QList<QByteArray> args = *line == '\0' ? QList<QByteArray>{} : Split(line);
+        EXPECT_TRUE(std::holds_alternative<UsageError>(ParseCommandLine(args))) << line;
+    }
+}
+
+TEST(CliOptions, HelpWhereverItIsAskedFor) {
+    for (const char* line : {"--help", "-h", "capture --help", "capture --port DEMO -h",
+                             "convert --help", "info -h"}) {
+        EXPECT_TRUE(std::holds_alternative<HelpRequest>(ParseCommandLine(Split(line)))) << line;
+    }
+}
+
+// File names are any bytes on POSIX; decoded as text they could not be given back.
+TEST(CliOptions, FileNamesKeepTheirBytes) {
+    const QByteArray name("\xff\xfe-\xe9t\xe9.csv");
+    const Command capture = ParseCommandLine(
+        {"capture", "--port", "DEMO", "--addr", "1", "--frames", "5", "--out", name});
+    ASSERT_TRUE(std::holds_alternative<CaptureOptions>(capture));
+    EXPECT_EQ(std::get<CaptureOptions>(capture).OutputPath.string(), name.toStdString());
+
+    const Command convert = ParseCommandLine({"convert", "\xe9.dat", name});
+    ASSERT_TRUE(std::holds_alternative<ConvertOptions>(convert));
+    EXPECT_EQ(std::get<ConvertOptions>(convert).InputPath.string(), "\xe9.dat");
+    EXPECT_EQ(std::get<ConvertOptions>(convert).OutputPath.string(), name.toStdString());
+}
+
+TEST(TerminalText, EscapesWhatCouldDriveTheTerminal) {
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Motor 1 \u00b5A"), QStringLiteral("Motor 1 \u00b5A")},
+        {QStringLiteral("\x1b[31mred"), QStringLiteral("\\x1b[31mred")},
+        {QStringLiteral("\x1b]0;title\x07"), QStringLiteral("\\x1b]0;title\\x07")},
+        {QString(QChar(0x9B)) + QStringLiteral("2J"), QStringLiteral("\\x9b2J")},  // C1 CSI
+        {QStringLiteral("two\nlines\r"), QStringLiteral("two\\x0alines\\x0d")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab\\x09here")},
+        {QStringLiteral("a\\x1b \"q\""), QStringLiteral("a\\\\x1b \\\"q\\\"")},
+        {QString(QChar(0x7F)) + QString(QChar(0xAD)), QStringLiteral("\\x7f\\xad")},
+        {QString(QChar(0x202E)), QStringLiteral("\\u202e")},  // turns the rest of the line
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeForTerminal(c.text), c.shown) << c.text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tracelet::cli

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <filesystem>
+#include <string>
+
+namespace tracelet::cli {
+
+// SIGINT, SIGTERM and SIGHUP ask the tool to finish early, with its output written: a capture
+// ends as STOP does. The handler only writes the signal's number to a pipe; a notifier on the
+// pipe brings it to the event loop as StopRequested. Any further signal means "now": the handler
+// removes the unfinished output's temporary file and ends the process at once with 128 + the
+// signal's number. A signal that was ignored when the tool started (nohup) stays ignored. One
+// instance at a time.
+class StopSignals : public QObject {
+    Q_OBJECT
+  public:
+    StopSignals();
+    ~StopSignals() override;
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The file that an abort removes.
+    void RemoveOnAbort(const std::filesystem::path& path);
+
+  signals:
+    void StopRequested(int signalNumber);
+
+  private:
+    void ReadPipe();
+
+    std::string abortPath_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+// "SIGINT", "SIGTERM", "SIGHUP".
+QString SignalName(int signalNumber);
+
+}  // namespace tracelet::cli
