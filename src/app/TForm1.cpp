@@ -14,9 +14,10 @@
 #include "files/ApplyCapture.h"
 #include "files/CaptureFile.h"
 #include "files/FileMessages.h"
+#include "files/MeasureSettingsFile.h"
+#include "files/NativePath.h"
 #include "files/SettingsFile.h"
 #include "files/SettingsLocation.h"
-#include "files/MeasureSettingsFile.h"
 #include "measure/Measurement.h"
 #include "plot/PlotColors.h"
 #include "plot/PlotWidget.h"
@@ -704,7 +705,7 @@ void TForm1::ToolButton_OpenClick() {
     if (!path) {
         return;
     }
-    const CaptureLoadResult loaded = LoadCaptureFile(*path);
+    const CaptureLoadResult loaded = LoadCaptureFile(NativePath(*path));
     if (loaded.Outcome != CaptureLoadOutcome::Ok) {
         parts_.dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome), kFileErrorTitle,
                                    MessageButtons::OkCancel);

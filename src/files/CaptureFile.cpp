@@ -2,9 +2,9 @@
 
 #include "FileBytes.h"
 #include "FileMessages.h"
+#include "NativePath.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace tracelet {
 
@@ -51,10 +51,20 @@ std::optional<CaptureContents> ParseCaptureFile(QByteArrayView bytes) {
     return contents;
 }
 
-CaptureLoadResult LoadCaptureFile(const QString& path) {
+CaptureLoadResult LoadCaptureFile(const std::filesystem::path& path) {
     // Only a regular file: opening a pipe or device could wait forever or never end.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return {CaptureLoadOutcome::Invalid, {}};
+    }
+    // Opened by its native name, so a name that is not valid text opens too.
+    std::FILE* handle = OpenForReading(path);
+    QFile file;
+    if (handle == nullptr ||
+        !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (handle != nullptr) {
+            std::fclose(handle);
+        }
         return {CaptureLoadOutcome::Invalid, {}};
     }
     const qint64 size = file.size();

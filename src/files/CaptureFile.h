@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -59,7 +60,7 @@ struct CaptureLoadResult {
 std::optional<CaptureContents> ParseCaptureFile(QByteArrayView bytes);
 
 // Reads and checks the whole file; changes nothing of the program's state.
-CaptureLoadResult LoadCaptureFile(const QString& path);
+CaptureLoadResult LoadCaptureFile(const std::filesystem::path& path);
 
 // The message for a failed load ("Invalid file" or "Can't perform file openning"), shown with
 // the title kFileErrorTitle and the buttons OK and Cancel; empty for Ok.

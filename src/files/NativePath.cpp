@@ -20,6 +20,14 @@ std::filesystem::path NativePathFromArgument(const QByteArray& argument) {
     return argument.toStdString();
 }
 
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+#ifdef Q_OS_WIN
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
 QString ShownPath(const std::filesystem::path& path) {
 #ifdef Q_OS_WIN
     return QString::fromStdWString(path.native());

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace tracelet {
@@ -16,6 +17,9 @@ std::filesystem::path NativePath(const QString& name);
 
 // The name as a command-line argument spelled it, byte for byte.
 std::filesystem::path NativePathFromArgument(const QByteArray& argument);
+
+// Opens an existing file for reading by its native name; nullptr when it cannot be opened.
+std::FILE* OpenForReading(const std::filesystem::path& path);
 
 // The name for messages; bytes that are not valid text show as replacement characters.
 QString ShownPath(const std::filesystem::path& path);

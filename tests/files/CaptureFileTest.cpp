@@ -3,6 +3,7 @@
 
 #include "FileTestHelpers.h"
 #include "files/FileBytes.h"
+#include "files/NativePath.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -88,7 +89,7 @@ TEST_F(CaptureFileTest, RoundTripRestoresEveryValueTitleAddressAndFlag) {
 
     ASSERT_TRUE(SaveCaptureFile(path, *traces_, configs_));
     EXPECT_EQ(ReadWholeFile(path).size(), 132 + 8 * 65536);
-    const CaptureLoadResult loaded = LoadCaptureFile(path);
+    const CaptureLoadResult loaded = LoadCaptureFile(NativePath(path));
     ASSERT_EQ(loaded.Outcome, CaptureLoadOutcome::Ok);
 
     auto target = MakeTraces();
@@ -135,7 +136,7 @@ TEST_F(CaptureFileTest, SizesOfEmptyAndPreFilledCaptures) {
     EXPECT_EQ(ReadWholeFile(empty).size(), 132);
 
     FillTraces(*traces_, 10, 0, [](std::int64_t, std::size_t) { return std::int16_t{3}; });
-    const CaptureLoadResult loaded = LoadCaptureFile(empty);
+    const CaptureLoadResult loaded = LoadCaptureFile(NativePath(empty));
     ASSERT_EQ(loaded.Outcome, CaptureLoadOutcome::Ok);
     EXPECT_EQ(ApplyCaptureContents(loaded.Contents, *traces_, configs_), 0);
     EXPECT_EQ(traces_->GetCount(), 0);
@@ -158,7 +159,7 @@ TEST_F(CaptureFileTest, FullWrappedRingIsSavedOldestFirst) {
 
     ASSERT_TRUE(SaveCaptureFile(path, *traces_, configs_));
     EXPECT_EQ(QFileInfo(path).size(), 12000132);
-    const CaptureLoadResult loaded = LoadCaptureFile(path);
+    const CaptureLoadResult loaded = LoadCaptureFile(NativePath(path));
     ASSERT_EQ(loaded.Outcome, CaptureLoadOutcome::Ok);
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         const std::vector<std::int16_t>& samples = loaded.Contents.Channels[c].Samples;
@@ -219,7 +220,7 @@ TEST_F(CaptureFileTest, MalformedFilesAreRefusedAndChangeNothing) {
         EXPECT_FALSE(ParseCaptureFile(testCase.bytes).has_value());
 
         // What the window does: apply only a file that loaded whole.
-        const CaptureLoadResult result = LoadCaptureFile(path);
+        const CaptureLoadResult result = LoadCaptureFile(NativePath(path));
         if (result.Outcome == CaptureLoadOutcome::Ok) {
             ApplyCaptureContents(result.Contents, *traces_, configs_);
         }
@@ -235,7 +236,7 @@ TEST_F(CaptureFileTest, PathsThatAreNoRegularFileAreInvalid) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     for (const QString& path : {PathOf("missing.dat"), dir_.path(), pipe}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(LoadCaptureFile(path).Outcome, CaptureLoadOutcome::Invalid);
+        EXPECT_EQ(LoadCaptureFile(NativePath(path)).Outcome, CaptureLoadOutcome::Invalid);
     }
     EXPECT_EQ(CaptureLoadErrorText(CaptureLoadOutcome::ReadFailed), "Can't perform file openning");
 }

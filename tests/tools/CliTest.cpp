@@ -259,11 +259,20 @@ TEST(CliEndToEnd, FileNamesThatAreNotTextAreKeptByteForByte) {
     EXPECT_EQ(RunWithRawArguments({"convert", plain.toStdString(), (folder / mdtName).string()}),
               0);
 
+    // Input names too: a capture named in Latin-1 is read, converted and described.
+    const std::string datName = "r\xe9sultat.dat";
+    EXPECT_EQ(RunWithRawArguments({"convert", plain.toStdString(), (folder / datName).string()}),
+              0);
+    EXPECT_EQ(RunWithRawArguments({"info", (folder / datName).string()}), 0);
+    EXPECT_EQ(
+        RunWithRawArguments({"convert", (folder / datName).string(), (folder / mdtName).string()}),
+        0);
+
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(names, (std::set<std::string>{csvName, mdtName, "plain.dat"}));
+    EXPECT_EQ(names, (std::set<std::string>{csvName, mdtName, datName, "plain.dat"}));
     EXPECT_EQ(LineCount(folder / csvName), 201u);
     EXPECT_EQ(std::filesystem::file_size(folder / mdtName), 4u + 8u * 40u);
 }

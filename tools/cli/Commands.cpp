@@ -16,11 +16,9 @@ namespace tracelet::cli {
 
 namespace {
 
-// The loader takes the name as text: a name that is not valid text is not found and gets the
-// load's message.
 std::optional<CaptureContents> Load(const std::filesystem::path& path, StderrDialogs& dialogs) {
     const QString shown = ShownPath(path);
-    CaptureLoadResult loaded = LoadCaptureFile(shown);
+    CaptureLoadResult loaded = LoadCaptureFile(path);
     if (loaded.Outcome != CaptureLoadOutcome::Ok) {
         dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome) + QStringLiteral(": ") + shown);
         return std::nullopt;
