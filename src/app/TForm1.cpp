@@ -13,7 +13,9 @@
 #include "files/AnalysisExport.h"
 #include "files/ApplyCapture.h"
 #include "files/CaptureFile.h"
+#include "files/CsvExport.h"
 #include "files/FileMessages.h"
+#include "files/MatExport.h"
 #include "files/MeasureSettingsFile.h"
 #include "files/NativePath.h"
 #include "files/SettingsFile.h"
@@ -63,6 +65,10 @@ const FileDialogOptions kCaptureOpenDialog{QStringLiteral("Data(*.dat)|*.dat"),
                                            QStringLiteral("scd"), false};
 const FileDialogOptions kExportSaveDialog{QStringLiteral("Data(*.mdt)|*.mdt"),
                                           QStringLiteral("mdt"), true};
+const FileDialogOptions kCsvExportDialog{QStringLiteral("CSV (*.csv)|*.csv"), QStringLiteral("csv"),
+                                         true};
+const FileDialogOptions kMatlabExportDialog{QStringLiteral("MATLAB (*.mat)|*.mat"),
+                                            QStringLiteral("mat"), true};
 
 // A channel group's caption takes its trace's colour. Pure yellow is unreadable on the light
 // panel, so the caption uses a darker shade of the same hue.
@@ -140,6 +146,15 @@ void TForm1::BuildActions() {
                   [this] { SaveforMatlabAna1Click(); });
     SaveforMatlabAna1->setIcon(MakeIcon(IconKind::Editor));
     SetHint(*SaveforMatlabAna1, kMatlabHint);
+
+    ExportCsv1 = NewAction(QStringLiteral("ExportCsv1"), QStringLiteral("Export &CSV..."),
+                           [this] { ExportClick(kCsvExportDialog, SaveCsvExport); });
+    SetHint(*ExportCsv1, QStringLiteral("Engineering values with time, titles, units and "
+                                        "addresses, for spreadsheets and scripts"));
+    ExportMatlab1 = NewAction(QStringLiteral("ExportMatlab1"), QStringLiteral("Export &MATLAB..."),
+                              [this] { ExportClick(kMatlabExportDialog, SaveMatExport); });
+    SetHint(*ExportMatlab1, QStringLiteral("A MATLAB file with the raw words, engineering values, "
+                                           "time, titles, units and addresses"));
 
     Exit1 = NewAction(QStringLiteral("Exit1"), QStringLiteral("&Exit"), [this] { Exit1Click(); });
     Exit1->setIcon(MakeIcon(IconKind::Exit));
@@ -250,7 +265,7 @@ void TForm1::BuildMenus() {
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    file->addActions({LoadData1, Save1, SaveforMatlabAna1});
+    file->addActions({LoadData1, Save1, SaveforMatlabAna1, ExportCsv1, ExportMatlab1});
     file->addSeparator();
     file->addAction(Exit1);
 
@@ -733,6 +748,23 @@ void TForm1::SaveforMatlabAna1Click() {
         return;
     }
     if (const SaveResult saved = SaveAnalysisExport(*path, parts_.traces); !saved) {
+        parts_.dialogs.ShowMessage(saved.ErrorText, kFileErrorTitle);
+    }
+}
+
+void TForm1::ExportClick(const FileDialogOptions& dialog, const ExportSave& save) {
+    if (RefuseWhileRunning()) {
+        return;
+    }
+    CopyTitlesToConfigs();
+    const std::optional<QString> path = parts_.dialogs.AskSaveFileName(dialog);
+    if (!path) {
+        return;
+    }
+    const Measurement& measurement = parts_.measurement;
+    const ExportDescription description{parts_.channelConfigs, measurement.Settings().Scalings,
+                                        measurement.Period().Seconds()};
+    if (const SaveResult saved = save(*path, parts_.traces, description); !saved) {
         parts_.dialogs.ShowMessage(saved.ErrorText, kFileErrorTitle);
     }
 }

@@ -3,6 +3,9 @@
 #include "acquisition/ChannelConfig.h"
 #include "acquisition/ChannelTraces.h"
 #include "acquisition/LinkProtocol.h"
+#include "common/UserDialogs.h"
+#include "files/AtomicSave.h"
+#include "files/ExportDescription.h"
 #include "plot/PlotController.h"
 #include "serial/PortSettings.h"
 
@@ -112,6 +115,10 @@ class TForm1 : public QMainWindow {
     void ToolButton_SaveClick();
     void ToolButton_OpenClick();
     void SaveforMatlabAna1Click();
+    using ExportSave =
+        std::function<SaveResult(const QString&, const ChannelTraces&, const ExportDescription&)>;
+    // File > Export CSV / Export MATLAB: engineering values, time, titles, units, addresses.
+    void ExportClick(const FileDialogOptions& dialog, const ExportSave& save);
     bool RefuseWhileRunning();
     void CopyTitlesToConfigs();
     void ShowChannelConfigs();
@@ -151,6 +158,8 @@ class TForm1 : public QMainWindow {
     QAction* LoadData1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* SaveforMatlabAna1 = nullptr;
+    QAction* ExportCsv1 = nullptr;
+    QAction* ExportMatlab1 = nullptr;
     QAction* Exit1 = nullptr;
     QAction* CommunicationNoSetup1 = nullptr;
     QAction* ComChkSum = nullptr;

@@ -28,6 +28,8 @@ class CheckedWriter {
     // Pushes buffered bytes to the file, so a crash after it keeps them.
     bool Flush();
     bool Failed() const { return failed_; }
+    // For a save whose bytes a library writes by the file's name: its failure fails the save.
+    void MarkFailed() { failed_ = true; }
 
   private:
     QIODevice& device_;

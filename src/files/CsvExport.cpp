@@ -1,5 +1,7 @@
 #include "CsvExport.h"
 
+#include "acquisition/ChannelAddress.h"
+
 #include <charconv>
 
 namespace tracelet {
@@ -7,8 +9,9 @@ namespace tracelet {
 namespace {
 
 constexpr qsizetype kChunkSize = 64 * 1024;
-// X (at most 309 digits for a double) and four values of at most 6 characters, with separators.
-constexpr qsizetype kMaxRowSize = 320 + 4 * 7 + 1;
+// X (at most 309 digits for a double), the time and four values of at most 24 characters each,
+// with separators.
+constexpr qsizetype kMaxRowSize = 320 + 5 * 25 + 1;
 
 QByteArray CsvField(const QString& text) {
     QByteArray field = text.toUtf8();
@@ -21,13 +24,25 @@ QByteArray CsvField(const QString& text) {
     return field;
 }
 
+QString ColumnName(const ChannelConfig& config, const ChannelScaling& scaling) {
+    QString name = config.Title;
+    if (!scaling.Unit.isEmpty()) {
+        name += QStringLiteral(" [%1]").arg(scaling.Unit);
+    }
+    return name + QStringLiteral(" (%1)").arg(FormatAddress(config.Address));
+}
+
 }  // namespace
 
-CsvWriter::CsvWriter(CheckedWriter& writer, const ChannelConfigs& configs) : writer_(writer) {
+CsvWriter::CsvWriter(CheckedWriter& writer, const ExportDescription& description)
+    : writer_(writer), scalings_(description.Scalings), period_(description.PeriodSeconds) {
     pending_.reserve(kChunkSize + kMaxRowSize);
     pending_.append('x');
-    for (const ChannelConfig& config : configs) {
-        pending_ += ',' + CsvField(config.Title);
+    if (period_) {
+        pending_.append(",t [s]");
+    }
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        pending_ += ',' + CsvField(ColumnName(description.Configs[c], scalings_[c]));
     }
     pending_ += '\n';
 }
@@ -37,10 +52,18 @@ void CsvWriter::AddRow(double x, const SampleValues& samples) {
         return;  // nothing more can reach the file
     }
     char row[kMaxRowSize];
-    char* end = std::to_chars(row, row + sizeof row, x, std::chars_format::fixed, 0).ptr;
-    for (const std::int16_t sample : samples) {
+    char* const last = row + sizeof row;
+    char* end = std::to_chars(row, last, x, std::chars_format::fixed, 0).ptr;
+    if (period_) {
         *end++ = ',';
-        end = std::to_chars(end, row + sizeof row, sample).ptr;
+        end = std::to_chars(end, last, x * *period_).ptr;
+    }
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        *end++ = ',';
+        // The word itself unless the channel is scaled; the shortest text that reads back exactly.
+        end = scalings_[c].IsIdentity()
+                  ? std::to_chars(end, last, samples[c]).ptr
+                  : std::to_chars(end, last, scalings_[c].Value(samples[c])).ptr;
     }
     *end++ = '\n';
     pending_.append(row, end - row);
@@ -56,8 +79,9 @@ bool CsvWriter::Flush() {
     return writer_.Flush();
 }
 
-void WriteCsv(CheckedWriter& writer, const ChannelTraces& traces, const ChannelConfigs& configs) {
-    CsvWriter csv(writer, configs);
+void WriteCsv(CheckedWriter& writer, const ChannelTraces& traces,
+              const ExportDescription& description) {
+    CsvWriter csv(writer, description);
     const std::int32_t pointCount = traces.GetCount();
     for (std::int32_t i = 0; i < pointCount; ++i) {
         SampleValues samples;
@@ -70,8 +94,9 @@ void WriteCsv(CheckedWriter& writer, const ChannelTraces& traces, const ChannelC
 }
 
 SaveResult SaveCsvExport(const QString& path, const ChannelTraces& traces,
-                         const ChannelConfigs& configs) {
-    return SaveAtomically(path, [&](CheckedWriter& writer) { WriteCsv(writer, traces, configs); });
+                         const ExportDescription& description) {
+    return SaveAtomically(path,
+                          [&](CheckedWriter& writer) { WriteCsv(writer, traces, description); });
 }
 
 }  // namespace tracelet

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AtomicSave.h"
+#include "ExportDescription.h"
 
-#include "acquisition/ChannelConfig.h"
 #include "acquisition/ChannelTraces.h"
 
 #include <QByteArray>
@@ -10,9 +10,12 @@
 
 namespace tracelet {
 
-// Comma-separated text for spreadsheets and scripts: a header row "x" plus the four channel
-// titles (quoted when a title holds a comma, quote or line break), then one row per point: its
-// X and the four values. UTF-8, lines end in "\n".
+// Comma-separated text for spreadsheets and scripts. One header row: "x", "t [s]" when the period
+// is known, then per channel its title, its unit in brackets when it has one and its address in
+// parentheses ("Sine [V] (20000000)"; quoted when that holds a comma, quote or line break). Then
+// one row per point: its X, its time (X times the period) when known, and the four values, as
+// engineering values when a channel has scaling and as the words themselves when not. UTF-8,
+// lines end in "\n".
 //
 // The writer takes rows one at a time, from stored traces or as a run adds points (it listens to
 // the traces), and gathers them into pieces of about 64 KiB for the file, so a row costs no
@@ -20,7 +23,7 @@ namespace tracelet {
 class CsvWriter : public PointListener {
   public:
     // Starts with the header row.
-    CsvWriter(CheckedWriter& writer, const ChannelConfigs& configs);
+    CsvWriter(CheckedWriter& writer, const ExportDescription& description);
 
     void AddRow(double x, const SampleValues& samples);
     void PointAdded(double x, const SampleValues& samples) override { AddRow(x, samples); }
@@ -30,13 +33,16 @@ class CsvWriter : public PointListener {
 
   private:
     CheckedWriter& writer_;
+    ChannelScalings scalings_;
+    std::optional<double> period_;
     QByteArray pending_;
 };
 
 // Every point the traces hold, oldest first, then a flush.
-void WriteCsv(CheckedWriter& writer, const ChannelTraces& traces, const ChannelConfigs& configs);
+void WriteCsv(CheckedWriter& writer, const ChannelTraces& traces,
+              const ExportDescription& description);
 
 SaveResult SaveCsvExport(const QString& path, const ChannelTraces& traces,
-                         const ChannelConfigs& configs);
+                         const ExportDescription& description);
 
 }  // namespace tracelet

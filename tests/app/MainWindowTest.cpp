@@ -329,6 +329,8 @@ TEST_F(MainWindowTest, FailedSavesAreReportedAndKeepThePreviousFile) {
         {"SaveforMatlabAna1", folder.filePath("no-such-folder/values.mdt"), RLIM_INFINITY},
         {"Save1", folder.filePath("capture.dat"), 1000},
         {"SaveforMatlabAna1", folder.filePath("values.mdt"), 1000},
+        {"ExportCsv1", folder.filePath("values.csv"), 1000},
+        {"ExportMatlab1", folder.filePath("values.mat"), 1000},
     };
     for (const Case& saveCase : cases) {
         SCOPED_TRACE(saveCase.path.toStdString());
@@ -364,13 +366,14 @@ TEST_F(MainWindowTest, FailedSavesAreReportedAndKeepThePreviousFile) {
     }
     ASSERT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_TRUE(dialogs.Messages()[0].text.startsWith("The settings could not be saved."));
-    EXPECT_EQ(dialogs.Messages()[1].text,
-              "The measuring settings could not be saved.\nCan't write file " +
-                  MeasureSettingsPath());
+    EXPECT_EQ(
+        dialogs.Messages()[1].text,
+        "The measuring settings could not be saved.\nCan't write file " + MeasureSettingsPath());
     EXPECT_EQ(ReadFile(SettingsPath()), previous);
     EXPECT_EQ(ReadFile(MeasureSettingsPath()), previous);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
-              QStringList({"capture.dat", "config.dat", "tracelet.ini", "values.mdt"}));
+              QStringList({"capture.dat", "config.dat", "tracelet.ini", "values.csv", "values.mat",
+                           "values.mdt"}));
 }
 
 TEST_F(MainWindowTest, FilesAreRefusedDuringARunFromMenuAndToolbarAlike) {
@@ -382,7 +385,8 @@ TEST_F(MainWindowTest, FilesAreRefusedDuringARunFromMenuAndToolbarAlike) {
     };
     for (const Entry& entry :
          {Entry{"Save1", "ToolButton_Save"}, Entry{"LoadData1", "ToolButton_Open"},
-          Entry{"SaveforMatlabAna1", nullptr}}) {
+          Entry{"SaveforMatlabAna1", nullptr}, Entry{"ExportCsv1", nullptr},
+          Entry{"ExportMatlab1", nullptr}}) {
         dialogs.Clear();
         Action(QString::fromLatin1(entry.action))->trigger();
         EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Please Stop First!!!"}) << entry.action;
@@ -421,7 +425,9 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
     // Menu captions as shown, "-" for a separator, ">" before a sub-menu's entries. The View
     // menu's measuring entries follow the specified ones.
     const std::pair<const char*, QStringList> menus[] = {
-        {"&File", {"&Open", "&Save", "Save for Matlab Analysis", "-", "&Exit"}},
+        {"&File",
+         {"&Open", "&Save", "Save for Matlab Analysis", "Export &CSV...", "Export &MATLAB...", "-",
+          "&Exit"}},
         {"&Setup", {"Communication &Setup", "Communication &Protocol", ">Check Sum", ">CRC16 "}},
         {"&View",
          {"Un Zoom",

@@ -6,6 +6,8 @@
 #include "files/AnalysisExport.h"
 #include "files/CaptureFile.h"
 #include "files/CsvExport.h"
+#include "files/MatExport.h"
+#include "files/MeasureSettingsFile.h"
 #include "files/SettingsFile.h"
 
 #include <QDir>
@@ -59,6 +61,8 @@ TEST(AtomicSaveTest, ShortWritesFailEverySaveAndKeepThePreviousFile) {
         return static_cast<std::int16_t>(i * (c + 1));
     });
     const ChannelConfigs configs = DefaultChannelConfigs();
+    ExportDescription description;
+    description.PeriodSeconds = 0.001;
     StoredSettings settings;
     settings.Port.DevicePath = QStringLiteral("/dev/ttyUSB0");
 
@@ -71,9 +75,21 @@ TEST(AtomicSaveTest, ShortWritesFailEverySaveAndKeepThePreviousFile) {
          [&](auto& path) { return SaveAnalysisExport(path, *traces); }},
         {"analysis export, direct", 90000,
          [&](auto& path) { return SaveAnalysisExport(path, *traces); }},
-        {"csv, buffered", 100, [&](auto& path) { return SaveCsvExport(path, *traces, configs); }},
-        {"csv, direct", 200000, [&](auto& path) { return SaveCsvExport(path, *traces, configs); }},
+        {"csv, buffered", 100,
+         [&](auto& path) { return SaveCsvExport(path, *traces, description); }},
+        {"csv, direct", 200000,
+         [&](auto& path) { return SaveCsvExport(path, *traces, description); }},
         {"settings", 100, [&](auto& path) { return SaveSettingsFile(path, settings); }},
+        {"matlab, header", 100,
+         [&](auto& path) { return SaveMatExport(path, *traces, description); }},
+        {"matlab, data", 300000,
+         [&](auto& path) { return SaveMatExport(path, *traces, description); }},
+        {"measuring settings", 100,
+         [&](auto& path) {
+             return SaveMeasureSettings(path, MeasureSettings{})
+                        ? SaveResult{true, {}}
+                        : SaveResult{false, SaveErrorText(path)};
+         }},
     };
     for (const FailingSaveCase& saveCase : cases) {
         SCOPED_TRACE(saveCase.name);

@@ -15,17 +15,45 @@ TEST(CsvExportTest, HeaderHasTheTitlesThenOneRowPerPoint) {
     FillTraces(*traces, 2, 50000, [](std::int64_t i, std::size_t c) {
         return static_cast<std::int16_t>(i == 0 ? -32768 + static_cast<int>(c) : 32767);
     });
-    ChannelConfigs configs = DefaultChannelConfigs();
-    configs[1].Title = QStringLiteral("a,b");
-    configs[2].Title = QStringLiteral("say \"hi\"");
-    configs[3].Title = QStringLiteral("\u00b5V");
+    ExportDescription description;
+    description.Configs[0].Address = 0x20000000;
+    description.Configs[1].Title = QStringLiteral("a,b");
+    description.Configs[2].Title = QStringLiteral("say \"hi\"");
+    description.Configs[3].Title = QStringLiteral("\u00b5V");
     const QString path = dir.filePath("out.csv");
 
-    ASSERT_TRUE(SaveCsvExport(path, *traces, configs));
+    ASSERT_TRUE(SaveCsvExport(path, *traces, description));
 
-    EXPECT_EQ(ReadWholeFile(path), QByteArray("x,CH1,\"a,b\",\"say \"\"hi\"\"\",\xC2\xB5V\n"
-                                              "50000,-32768,-32767,-32766,-32765\n"
-                                              "50001,32767,32767,32767,32767\n"));
+    EXPECT_EQ(ReadWholeFile(path),
+              QByteArray("x,CH1 (20000000),\"a,b (00000000)\",\"say \"\"hi\"\" (00000000)\","
+                         "\xC2\xB5V (00000000)\n"
+                         "50000,-32768,-32767,-32766,-32765\n"
+                         "50001,32767,32767,32767,32767\n"));
+}
+
+// With a period and scaled channels: a time column, units in the header, engineering values
+// written so they read back exactly; unscaled channels keep their words.
+TEST(CsvExportTest, PeriodAddsTimeAndScalingGivesEngineeringValues) {
+    QTemporaryDir dir;
+    auto traces = MakeTraces();
+    FillTraces(*traces, 2, 10, [](std::int64_t i, std::size_t c) {
+        return static_cast<std::int16_t>(c == 0 ? (i == 0 ? 16384 : -32768) : 7);
+    });
+    ExportDescription description;
+    description.Scalings[0].FractionBits = 15;
+    description.Scalings[0].Gain = 3.3;
+    description.Scalings[0].Unit = QStringLiteral("V");
+    description.Scalings[2].Signed = false;
+    description.Scalings[2].Offset = 0.1;
+    description.PeriodSeconds = 0.25;
+    const QString path = dir.filePath("scaled.csv");
+
+    ASSERT_TRUE(SaveCsvExport(path, *traces, description));
+
+    EXPECT_EQ(ReadWholeFile(path),
+              QByteArray("x,t [s],CH1 [V] (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n"
+                         "10,2.5,1.65,7,7.1,7\n"
+                         "11,2.75,-3.3,7,7.1,7\n"));
 }
 
 // Enough rows to be written in several pieces; none may be lost or doubled at a seam.
@@ -37,7 +65,7 @@ TEST(CsvExportTest, LongExportKeepsEveryRow) {
                [](std::int64_t i, std::size_t) { return static_cast<std::int16_t>(i % 1000); });
     const QString path = dir.filePath("long.csv");
 
-    ASSERT_TRUE(SaveCsvExport(path, *traces, DefaultChannelConfigs()));
+    ASSERT_TRUE(SaveCsvExport(path, *traces, ExportDescription{}));
 
     const QList<QByteArray> lines = ReadWholeFile(path).split('\n');
     ASSERT_EQ(lines.size(), kRows + 2);  // header, rows, and the empty piece after the last \n
@@ -59,7 +87,7 @@ TEST(CsvExportTest, WriterListeningToTheTracesKeepsWhatTheRingDrops) {
     constexpr int kRows = 50000;
 
     const SaveResult result = SaveAtomically(path, [&](CheckedWriter& writer) {
-        CsvWriter csv(writer, DefaultChannelConfigs());
+        CsvWriter csv(writer, ExportDescription{});
         traces.SetPointListener(&csv);
         FillTraces(traces, kRows, 7, [](std::int64_t i, std::size_t c) {
             return static_cast<std::int16_t>((i + static_cast<std::int64_t>(c)) % 30000);

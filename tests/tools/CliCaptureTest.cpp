@@ -226,7 +226,8 @@ TEST(CliCapture, FrameCountOnASilentLineEndsOnSigintWithItsData) {
     EXPECT_EQ(cli.exitCode(), 0) << err.constData();
     EXPECT_TRUE(err.startsWith("5 frames, ")) << err.constData();
     EXPECT_EQ(ReadFile(out),
-              "x,CH1,CH2,CH3,CH4\n0,1,0,0,-1\n1,2,0,0,-2\n2,3,0,0,-3\n"
+              "x,CH1 (20000000),CH2 (20000002),CH3 (20000004),CH4 (20000006)\n"
+              "0,1,0,0,-1\n1,2,0,0,-2\n2,3,0,0,-3\n"
               "3,4,0,0,-4\n4,5,0,0,-5\n");
 }
 

@@ -100,6 +100,18 @@ TEST(CliEndToEnd, DemoCaptureConvertsAndDescribes) {
     const QString mdt = dir.filePath(QStringLiteral("demo.mdt"));
     ASSERT_EQ(RunCli({"convert", capture, mdt}).exitCode, 0);
     EXPECT_EQ(QFileInfo(mdt).size(), 4 + 8 * 400);
+
+    // With the target's period the CSV gains its time column; a bad period is a usage error.
+    const QString timed = dir.filePath(QStringLiteral("timed.csv"));
+    ASSERT_EQ(RunCli({"convert", capture, timed, "--period-us", "250"}).exitCode, 0);
+    const QList<QByteArray> lines = ReadFile(timed).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("x,t [s],CH1 (20000008),")) << lines[0].constData();
+    EXPECT_TRUE(lines[2].startsWith("1,0.00025,")) << lines[2].constData();
+    EXPECT_EQ(RunCli({"convert", capture, timed, "--period-us", "0"}).exitCode, 2);
+    const QString mat = dir.filePath(QStringLiteral("demo.mat"));
+    ASSERT_EQ(RunCli({"convert", capture, mat, "--period-us", "1000"}).exitCode, 0);
+    EXPECT_GT(QFileInfo(mat).size(), 8 * 400);
 }
 
 TEST(CliEndToEnd, FailuresGiveTheirExitCodes) {
@@ -188,8 +200,10 @@ TEST(CliEndToEnd, FailedSavesKeepThePreviousFile) {
         {"out.dat", {"convert", input}},
         {"out.mdt", {"convert", input}},
         {"out.csv", {"convert", input}},
+        {"out.mat", {"convert", input}},
         {"out.dat", demo + QStringList{"--frames", "300", "--out"}},
         {"out.mdt", demo + QStringList{"--frames", "300", "--out"}},
+        {"out.mat", demo + QStringList{"--frames", "300", "--out"}},
         // Streamed: the first flush meets the limit and ends the capture long before its time.
         {"out.csv", demo + QStringList{"--seconds", "600", "--out"}},
     };

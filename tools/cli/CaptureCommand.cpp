@@ -52,7 +52,7 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     // A .csv output takes each point as it arrives, so what the ring drops later is kept.
     std::optional<CsvWriter> csv;
     if (options.Format == OutputFormat::Csv) {
-        csv.emplace(output.Writer(), configs);
+        csv.emplace(output.Writer(), ExportDescription{configs, {}, options.PeriodSeconds});
         traces.SetPointListener(&*csv);
     }
     SerialPort port(portSettings, dialogs);
@@ -163,7 +163,7 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     if (csv) {
         csv->Flush();
     } else {
-        WriteOutput(options.Format, output.Writer(), traces, configs);
+        WriteOutput(options.Format, output, traces, {configs, {}, options.PeriodSeconds});
     }
     if (const SaveResult saved = output.Commit(); !saved) {
         dialogs.ShowMessage(saved.ErrorText);

@@ -94,6 +94,40 @@ std::optional<QString> ParseAddresses(const QString& text, ChannelConfigs& chann
     return std::nullopt;
 }
 
+const QString kPeriodError = QStringLiteral("--period-us takes a number of microseconds above 0");
+
+// Microseconds as typed -> seconds; nothing for anything but a positive finite number.
+std::optional<double> ParsePeriod(const QString& text) {
+    bool ok = false;
+    const double microseconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(microseconds) || microseconds <= 0) {
+        return std::nullopt;
+    }
+    return microseconds * 1e-6;
+}
+
+// convert IN OUT [--period-us N]
+Command ParseConvert(const QList<QByteArray>& args) {
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--period-us")) {
+        return Fail(QStringLiteral("convert takes IN OUT [--period-us N]"));
+    }
+    ConvertOptions options;
+    options.InputPath = NativePathFromArgument(args[0]);
+    options.OutputPath = NativePathFromArgument(args[1]);
+    const auto format = OutputFormatOf(options.OutputPath);
+    if (!format) {
+        return Fail(QStringLiteral("the output must end in .dat, .mdt, .csv or .mat"));
+    }
+    options.Format = *format;
+    if (args.size() == 4) {
+        options.PeriodSeconds = ParsePeriod(QString::fromLocal8Bit(args[3]));
+        if (!options.PeriodSeconds) {
+            return Fail(kPeriodError);
+        }
+    }
+    return options;
+}
+
 Command ParseCapture(const QList<QByteArray>& args) {
     CaptureOptions options;
     options.Channels = DefaultChannelConfigs();
@@ -173,6 +207,11 @@ Command ParseCapture(const QList<QByteArray>& args) {
                 return Fail(QStringLiteral("bad --screen-width '%1'").arg(value));
             }
             options.ScreenWidth = static_cast<std::uint32_t>(*width);
+        } else if (name == u"--period-us") {
+            options.PeriodSeconds = ParsePeriod(value);
+            if (!options.PeriodSeconds) {
+                return Fail(kPeriodError);
+            }
         } else if (name == u"--out") {
             options.OutputPath = NativePathFromArgument(rawValue);
         } else {
@@ -187,7 +226,7 @@ Command ParseCapture(const QList<QByteArray>& args) {
     }
     const auto format = OutputFormatOf(options.OutputPath);
     if (!format) {
-        return Fail(QStringLiteral("--out must end in .dat, .mdt or .csv"));
+        return Fail(QStringLiteral("--out must end in .dat, .mdt, .csv or .mat"));
     }
     options.Format = *format;
     // A .csv output streams every frame to disk; the other formats hold what the ring holds.
@@ -206,14 +245,17 @@ QString UsageText() {
         "  tracelet-cli capture --port PORT [--baud N] [--data-bits 7|8]\n"
         "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
         "      --addr HEX[,HEX[,HEX[,HEX]]] (--frames N | --seconds S)\n"
-        "      [--idle-timeout S] [--screen-width N] --out FILE.(dat|mdt|csv)\n"
-        "  tracelet-cli convert IN.dat OUT.(csv|mdt|dat)\n"
+        "      [--idle-timeout S] [--screen-width N] [--period-us N]\n"
+        "      --out FILE.(dat|mdt|csv|mat)\n"
+        "  tracelet-cli convert IN.dat OUT.(csv|mdt|dat|mat) [--period-us N]\n"
         "  tracelet-cli info IN.dat\n"
         "  tracelet-cli --help\n"
         "PORT is COMn, a device path or DEMO (the built-in simulated target).\n"
         "A .csv output is written while the frames arrive and keeps every one; .dat and .mdt hold\n"
         "the last 1500000. SIGINT, SIGTERM or SIGHUP ends a capture and writes what arrived; a\n"
         "second one aborts at once. --idle-timeout ends it when no byte came for S seconds.\n"
+        "--period-us gives the target's sample period: .csv gets a time column, .mat t and "
+        "period.\n"
         "Exit status: 0 done (also when stopped by a signal), 1 the work failed (port, file,\n"
         "device lost, no data), 2 usage error, 128+N aborted by a second signal N.\n");
 }
@@ -230,13 +272,8 @@ Command ParseCommandLine(const QList<QByteArray>& arguments) {
     if (command == u"capture") {
         return ParseCapture(rest);
     }
-    if (command == u"convert" && rest.size() == 2) {
-        const std::filesystem::path output = NativePathFromArgument(rest[1]);
-        const auto format = OutputFormatOf(output);
-        if (!format) {
-            return Fail(QStringLiteral("the output must end in .dat, .mdt or .csv"));
-        }
-        return ConvertOptions{NativePathFromArgument(rest[0]), output, *format};
+    if (command == u"convert") {
+        return ParseConvert(rest);
     }
     if (command == u"info" && rest.size() == 1) {
         return InfoOptions{NativePathFromArgument(rest[0])};

@@ -27,12 +27,14 @@ struct CaptureOptions {
     std::uint32_t ScreenWidth = 0;
     std::filesystem::path OutputPath;
     OutputFormat Format = OutputFormat::CaptureFile;
+    std::optional<double> PeriodSeconds;  // --period-us: a time column and the period in exports
 };
 
 struct ConvertOptions {
     std::filesystem::path InputPath;
     std::filesystem::path OutputPath;
     OutputFormat Format = OutputFormat::CaptureFile;
+    std::optional<double> PeriodSeconds;
 };
 
 struct InfoOptions {

@@ -48,7 +48,7 @@ int RunConvert(const ConvertOptions& options, StderrDialogs& dialogs) {
     SaveResult saved = output.Open();
     if (saved) {
         stopSignals.RemoveOnAbort(output.TemporaryPath());
-        WriteOutput(options.Format, output.Writer(), traces, configs);
+        WriteOutput(options.Format, output, traces, {configs, {}, options.PeriodSeconds});
         saved = output.Commit();
     }
     if (!saved) {

@@ -3,6 +3,7 @@
 #include "files/AnalysisExport.h"
 #include "files/CaptureFile.h"
 #include "files/CsvExport.h"
+#include "files/MatExport.h"
 #include "files/NativePath.h"
 
 #include <QFileInfo>
@@ -20,20 +21,30 @@ std::optional<OutputFormat> OutputFormatOf(const std::filesystem::path& path) {
     if (suffix == u"csv") {
         return OutputFormat::Csv;
     }
+    if (suffix == u"mat") {
+        return OutputFormat::Matlab;
+    }
     return std::nullopt;
 }
 
-void WriteOutput(OutputFormat format, CheckedWriter& writer, const ChannelTraces& traces,
-                 const ChannelConfigs& configs) {
+void WriteOutput(OutputFormat format, SaveStream& output, const ChannelTraces& traces,
+                 const ExportDescription& description) {
+    CheckedWriter& writer = output.Writer();
     switch (format) {
         case OutputFormat::CaptureFile:
-            writer.Write(EncodeCaptureFile(traces, configs));
+            writer.Write(EncodeCaptureFile(traces, description.Configs));
             return;
         case OutputFormat::AnalysisExport:
             writer.Write(EncodeAnalysisExport(traces));
             return;
         case OutputFormat::Csv:
-            WriteCsv(writer, traces, configs);
+            WriteCsv(writer, traces, description);
+            return;
+        case OutputFormat::Matlab:
+            // matio writes the temporary file by its name; the stream renames it into place.
+            if (!WriteMatFile(output.TemporaryPath(), traces, description)) {
+                writer.MarkFailed();
+            }
             return;
     }
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "acquisition/ChannelConfig.h"
+#include "measure/ChannelScaling.h"
+
+#include <optional>
+
+namespace tracelet {
+
+// What an export for numerical tools says beside the raw words: each channel's title, address
+// and enable flag, its scaling to engineering values, and the sample period when it is known.
+// The defaults give the raw words against sample numbers.
+struct ExportDescription {
+    ChannelConfigs Configs = DefaultChannelConfigs();
+    ChannelScalings Scalings;
+    std::optional<double> PeriodSeconds;
+};
+
+}  // namespace tracelet

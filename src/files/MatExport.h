@@ -1,0 +1,31 @@
+#pragma once
+
+#include "AtomicSave.h"
+#include "ExportDescription.h"
+
+#include "acquisition/ChannelTraces.h"
+
+#include <QString>
+
+#include <filesystem>
+
+namespace tracelet {
+
+// A MATLAB v5 file of the traces for MATLAB, Octave or SciPy, every vector a column, oldest
+// point first:
+//   x                 sample numbers (double)
+//   t                 x * period in seconds (double), when the period is known
+//   ch1 .. ch4        the raw 16-bit words (int16), as capture files keep them
+//   ch1_value .. ch4_value   engineering values: word format, gain and offset applied (double)
+//   titles, units     1 x 4 cell arrays of text
+//   addresses         1 x 4 (uint32); enabled 1 x 4 (double, 0 or 1)
+//   period            seconds per sample (double), when known
+// Writes the whole file at `path` (a save's temporary file) and checks that it came out
+// complete; false when it did not.
+bool WriteMatFile(const std::filesystem::path& path, const ChannelTraces& traces,
+                  const ExportDescription& description);
+
+SaveResult SaveMatExport(const QString& path, const ChannelTraces& traces,
+                         const ExportDescription& description);
+
+}  // namespace tracelet
