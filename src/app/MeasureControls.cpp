@@ -5,6 +5,7 @@
 #include "StatisticsDock.h"
 #include "acquisition/AcquisitionRun.h"
 #include "measure/Measurement.h"
+#include "plot/PlotController.h"
 #include "plot/PlotModel.h"
 
 #include <QAction>
@@ -117,6 +118,9 @@ void MeasureControls::Refresh() {
 }
 
 std::pair<double, double> MeasureControls::StatisticsRange() const {
+    if (const auto marks = parts_.plotController.IntervalMarks()) {
+        return *marks;
+    }
     const PlotAxis& x = parts_.plot.XAxis();
     return {x.Min(), x.Min() + x.Span()};
 }

@@ -20,6 +20,7 @@ namespace tracelet {
 class AcquisitionRun;
 class ChannelScalingDialog;
 class Measurement;
+class PlotController;
 class PlotModel;
 class SamplePeriodDialog;
 class StatisticsDock;
@@ -38,6 +39,7 @@ class MeasureControls : public QObject {
         const ChannelConfigs& configs;
         const AcquisitionRun& run;
         const PlotModel& plot;
+        const PlotController& plotController;
     };
 
     explicit MeasureControls(Parts parts);

@@ -479,8 +479,9 @@ QWidget* TForm1::BuildOthersGroup() {
 }
 
 void TForm1::BuildMeasureControls() {
-    measureControls_ = new MeasureControls(
-        {*this, parts_.measurement, parts_.traces, parts_.channelConfigs, parts_.run, parts_.plot});
+    measureControls_ =
+        new MeasureControls({*this, parts_.measurement, parts_.traces, parts_.channelConfigs,
+                             parts_.run, parts_.plot, plotController_});
     measureControls_->AddToViewMenu(*findChild<QMenu*>(QStringLiteral("View1")));
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
         measureControls_->AttachChannelGroup(

@@ -4,6 +4,8 @@
 #include "common/StrToInt.h"
 #include "common/UserDialogs.h"
 
+#include <algorithm>
+
 namespace tracelet {
 
 PlotController::PlotController(PlotModel& model, UserDialogs& dialogs, QObject* parent)
@@ -285,6 +287,13 @@ std::optional<ReadoutTexts> PlotController::iPlotMouseMove(int x) {
     return texts;
 }
 
+std::optional<std::pair<double, double>> PlotController::IntervalMarks() const {
+    if (!model_.GetCursorActive() || marksSet_ < 2) {
+        return std::nullopt;
+    }
+    return std::pair<double, double>(previousMark_, intervalMark_);
+}
+
 std::optional<QString> PlotController::iPlotDblClick(std::uint32_t screenWidth) {
     if (!model_.GetCursorActive()) {
         ToolButton_ZoomFitClick(screenWidth);
@@ -296,7 +305,9 @@ std::optional<QString> PlotController::iPlotDblClick(std::uint32_t screenWidth) 
     }
     const std::int64_t interval =
         static_cast<std::int64_t>(*mark) - static_cast<std::int64_t>(intervalMark_);
+    previousMark_ = intervalMark_;
     intervalMark_ = *mark;
+    marksSet_ = std::min(marksSet_ + 1, 2);
     return QString::number(interval);
 }
 

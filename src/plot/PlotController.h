@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace tracelet {
 
@@ -49,6 +50,9 @@ class PlotController : public QObject {
     PlotToolbarState ToolbarState() const;
     DisplayFormat Format() const { return format_; }
     std::int32_t IntervalMark() const { return intervalMark_; }
+    // The X of the last two interval marks, while the cursor is on and two double clicks have
+    // set them; measurements then take the stretch between them.
+    std::optional<std::pair<double, double>> IntervalMarks() const;
     const ViewHistory& History() const { return history_; }
 
     // Display state.
@@ -116,6 +120,8 @@ class PlotController : public QObject {
     bool pauseEnabled_ = true;
     DisplayFormat format_ = DisplayFormat::Dec;
     std::int32_t intervalMark_ = 0;
+    std::int32_t previousMark_ = 0;
+    int marksSet_ = 0;  // double clicks that set a mark, counted up to two
     PlotToolbarState shown_;
 };
 

@@ -309,8 +309,14 @@ TEST(PlotController, DoubleClickMeasuresIntervalsWithTheCursorOn) {
         f.controller.iPlotMouseMove(MouseAtPercent(f.model, (step.sample - 1000) / 10.0));
         EXPECT_EQ(f.controller.iPlotDblClick(50000), QString::fromLatin1(step.shows));
         EXPECT_EQ(f.controller.IntervalMark(), step.sample);
+        if (step.sample == 1200) {
+            EXPECT_FALSE(f.controller.IntervalMarks()) << "one mark is no stretch yet";
+        }
     }
+    // Measurements take the stretch between the last two marks while the cursor is on.
+    EXPECT_EQ(f.controller.IntervalMarks(), (std::pair<double, double>(1450, 1300)));
     f.controller.ToolButton_CursorClick();
+    EXPECT_FALSE(f.controller.IntervalMarks());
     EXPECT_FALSE(f.controller.iPlotDblClick(200));
     EXPECT_EQ(f.model.XAxis().Span(), 200) << "cursor off: Zoom Fit";
     EXPECT_EQ(f.controller.IntervalMark(), 1300);
