@@ -5,10 +5,12 @@
 #include "StatisticsDock.h"
 #include "acquisition/AcquisitionRun.h"
 #include "measure/Measurement.h"
+#include "measure/SiFormat.h"
 #include "plot/PlotController.h"
 #include "plot/PlotModel.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -31,6 +33,7 @@ MeasureControls::MeasureControls(Parts parts)
           parts.traces, parts.configs, parts.measurement, [this] { return StatisticsRange(); },
           &parts.window)),
       linkPanel_(new QLabel),
+      timeReadout_(new QLabel),
       scalingDialog_(new ChannelScalingDialog(&parts.window)),
       periodDialog_(new SamplePeriodDialog(&parts.window)) {
     timeAxis_->setObjectName(QStringLiteral("TimeAxis"));
@@ -92,6 +95,42 @@ void MeasureControls::AttachChannelGroup(QWidget& group, std::size_t channel) {
     action->setObjectName(QStringLiteral("Ch%1GroupScaling").arg(channel + 1));
     connect(action, &QAction::triggered, this, [this, channel] { EditScaling(channel); });
     group.addAction(action);
+}
+
+void MeasureControls::AttachOthersGroup(QGridLayout& grid) {
+    timeReadout_->setObjectName(QStringLiteral("TimeReadout"));
+    timeReadout_->hide();
+    grid.addWidget(timeReadout_, grid.rowCount(), 0, 1, grid.columnCount());
+    // Turning the time axis off, or losing the period, takes the line away again.
+    connect(&parts_.measurement, &Measurement::Changed, this, [this] {
+        if (!parts_.measurement.TimeAxisPeriod()) {
+            timeReadout_->hide();
+        }
+    });
+}
+
+void MeasureControls::ShowCursorTime(double x) {
+    const std::optional<double> period = parts_.measurement.TimeAxisPeriod();
+    timeReadout_->setVisible(period.has_value());
+    if (period) {
+        timeReadout_->setText(
+            QStringLiteral("t = %1").arg(FormatSi(x * *period, QStringLiteral("s"))));
+    }
+}
+
+void MeasureControls::ShowInterval(std::int64_t samples) {
+    const std::optional<double> period = parts_.measurement.TimeAxisPeriod();
+    timeReadout_->setVisible(period.has_value());
+    if (!period) {
+        return;
+    }
+    const double seconds = static_cast<double>(samples) * *period;
+    QString text = QStringLiteral("\u0394t = %1").arg(FormatSi(seconds, QStringLiteral("s")));
+    if (seconds != 0.0) {
+        text +=
+            QStringLiteral(", 1/\u0394t = %1").arg(FormatSi(1.0 / seconds, QStringLiteral("Hz")));
+    }
+    timeReadout_->setText(text);
 }
 
 void MeasureControls::EditScaling(std::size_t channel) {

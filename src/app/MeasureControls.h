@@ -10,6 +10,7 @@
 #include <utility>
 
 class QAction;
+class QGridLayout;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -49,6 +50,14 @@ class MeasureControls : public QObject {
     void AddToViewMenu(QMenu& view);
     // A right click on a channel's group offers its scaling.
     void AttachChannelGroup(QWidget& group, std::size_t channel);
+    // A line below "Time Intervals" for the cursor's time and an interval's duration, shown only
+    // while the time axis is on and the period known.
+    void AttachOthersGroup(QGridLayout& grid);
+
+    // The cursor stands at sample x.
+    void ShowCursorTime(double x);
+    // Two interval marks lie `samples` apart.
+    void ShowInterval(std::int64_t samples);
 
     // The channel's scaling dialog; the window's channel title names it.
     void EditScaling(std::size_t channel);
@@ -69,6 +78,7 @@ class MeasureControls : public QObject {
     std::array<QAction*, kChannelCount> scaling_{};
     StatisticsDock* statistics_;
     QLabel* linkPanel_;
+    QLabel* timeReadout_;
     ChannelScalingDialog* scalingDialog_;
     SamplePeriodDialog* periodDialog_;
     QTimer refresh_;

@@ -487,6 +487,9 @@ void TForm1::BuildMeasureControls() {
         measureControls_->AttachChannelGroup(
             *findChild<QWidget*>(QStringLiteral("GroupBox%1").arg(channel + 2)), channel);
     }
+    measureControls_->AttachOthersGroup(
+        *static_cast<QGridLayout*>(findChild<QWidget*>(QStringLiteral("GroupBox1"))->layout()));
+    plotController_.SetScalings(&parts_.measurement.Settings().Scalings);
 }
 
 void TForm1::BuildStatusBar() {

@@ -1,6 +1,7 @@
 // The main window's plot handlers: toolbar buttons and View entries, the popup menu, the marker
 // timer, the "Others" entries and the events of the plot itself, all passed to PlotController.
 #include "ChannelEdits.h"
+#include "MeasureControls.h"
 #include "TForm1.h"
 #include "acquisition/AcquisitionRun.h"
 #include "plot/PlotModel.h"
@@ -119,6 +120,9 @@ void TForm1::ShowReadouts(int x) {
             dataEdits_[channel]->setText(*(*texts)[channel]);
         }
     }
+    if (parts_.plot.GetCursorActive()) {
+        measureControls_->ShowCursorTime(parts_.traces[0].CursorX());
+    }
     iPlot->RequestRepaint();
 }
 
@@ -126,6 +130,7 @@ void TForm1::iPlotDblClick() {
     if (const std::optional<QString> interval =
             plotController_.iPlotDblClick(parts_.run.ScreenWidth())) {
         TimeIntervalEdit->setText(*interval);
+        measureControls_->ShowInterval(interval->toLongLong());
     }
 }
 

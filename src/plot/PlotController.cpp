@@ -280,7 +280,14 @@ std::optional<ReadoutTexts> PlotController::iPlotMouseMove(int x) {
     for (std::size_t c = 0; c < texts.size(); ++c) {
         const ChannelTrace& trace = model_.Traces()[c];
         const std::optional<std::int32_t> value = TruncateToInt32(trace.CursorY());
-        if (trace.Visible() && value) {
+        if (!trace.Visible() || !value) {
+            continue;
+        }
+        // Dec shows a scaled channel's engineering value; Hex always the word on the line.
+        const ChannelScaling* scaling = scalings_ != nullptr ? &(*scalings_)[c] : nullptr;
+        if (format_ == DisplayFormat::Dec && scaling != nullptr && !scaling->IsIdentity()) {
+            texts[c] = scaling->Text(scaling->Value(static_cast<std::int16_t>(*value)));
+        } else {
             texts[c] = FormatReadout(*value, format_);
         }
     }

@@ -3,6 +3,7 @@
 #include "app/ChannelScalingDialog.h"
 #include "app/StatisticsDock.h"
 #include "files/MeasureSettingsFile.h"
+#include "measure/SiFormat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace tracelet {
 namespace {
@@ -97,6 +99,40 @@ TEST_F(MeasureControlsTest, StatisticsDockAndLinkPanel) {
     EXPECT_EQ(table->item(0, 0)->text(), "CH1");
     EXPECT_GE(table->item(0, 2)->text().toDouble(), -20000.0);
     EXPECT_LE(table->item(0, 3)->text().toDouble(), 20000.0);
+}
+
+// With the time axis on and a typed period, the cursor shows its time and two interval marks
+// their duration and its inverse; with the axis off the Others panel is as it always was.
+TEST_F(MeasureControlsTest, TimeReadoutForCursorAndIntervals) {
+    Start();
+    auto* readout = Find<QLabel>("TimeReadout");
+    program->measurement.SetUserPeriod(1e-3);
+    Action("TimeAxis")->trigger();
+    ASSERT_TRUE(program->measurement.Settings().TimeAxis);
+
+    QTest::mouseClick(Find<QToolButton>("ToolButton_Cursor"), Qt::LeftButton);
+    auto* plot = Find<QWidget>("iPlot");
+    const QRect area = program->plot.DataArea();
+    const QPoint first(area.left() + area.width() / 4, area.center().y());
+    const QPoint second(area.left() + area.width() / 2, area.center().y());
+    QTest::mouseMove(plot, first + QPoint(1, 0));
+    QTest::mouseMove(plot, first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readout->text().startsWith("t = "); }, 2000));
+    EXPECT_TRUE(readout->isVisible());
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, first);
+    QTest::mouseMove(plot, second);
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, second);
+    const qint64 samples = Edit("TimeIntervalEdit")->text().toLongLong();
+    ASSERT_GT(samples, 0);
+    // A quarter of the 50000-sample view at 1 ms per sample: about 12.5 s and 80 mHz.
+    const double seconds = static_cast<double>(samples) * 1e-3;
+    EXPECT_NEAR(seconds, 12.5, 0.1);
+    EXPECT_EQ(readout->text(), QStringLiteral("\u0394t = %1, 1/\u0394t = %2")
+                                   .arg(FormatSi(seconds, QStringLiteral("s")),
+                                        FormatSi(1.0 / seconds, QStringLiteral("Hz"))));
+
+    Action("TimeAxis")->trigger();
+    EXPECT_FALSE(readout->isVisible());
 }
 
 }  // namespace

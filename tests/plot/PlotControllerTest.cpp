@@ -288,6 +288,29 @@ TEST(PlotController, MouseMoveSnapsTheCursorAndWritesVisibleReadouts) {
     EXPECT_EQ(f.model.CursorPointer(), 100);
 }
 
+// A scaled channel's Dec readout is its engineering value with the unit; Hex keeps the word.
+TEST(PlotController, ScaledChannelsReadInEngineeringValues) {
+    PlotFixture f;
+    f.Fill(1495, 10, [](int c, std::int64_t) { return c == 0 ? -16384 : 7; });
+    f.model.SetXMin(1000);
+    f.model.SetXSpan(1000);
+    ChannelScalings scalings;
+    scalings[0].FractionBits = 15;
+    scalings[0].Gain = 10.0;
+    scalings[0].Unit = QStringLiteral("bar");
+    f.controller.SetScalings(&scalings);
+    f.controller.ToolButton_CursorClick();
+    const int mouse = f.model.DataArea().left() + 510;
+
+    std::optional<ReadoutTexts> texts = f.controller.iPlotMouseMove(mouse);
+    ASSERT_TRUE(texts);
+    EXPECT_EQ((*texts)[0], QStringLiteral("-5 bar"));
+    EXPECT_EQ((*texts)[1], QStringLiteral("7")) << "an unscaled channel reads as before";
+    f.controller.Hex1Click();
+    texts = f.controller.iPlotMouseMove(mouse);
+    EXPECT_EQ((*texts)[0], QStringLiteral("C000"));
+}
+
 TEST(PlotController, MouseMoveWithoutDataAreaChangesNothing) {
     PlotFixture f;
     f.model.SetPlotSize(QSize(10, 10));
