@@ -73,11 +73,40 @@ TEST(CliOptions, RefusesBadCommandLines) {
         "convert in.dat out.txt",
         "convert only-one.dat",
         "info",
+        "symbols",
+        "symbols fw.elf --filter",
+        "symbols fw.elf --grep x",
+        "symbols a.elf b.elf",
+        "capture --port DEMO --elf fw.elf --frames 5 --out x.dat",
+        "capture --port DEMO --elf  --addr sine --frames 5 --out x.dat",
         "frobnicate",
     };
     for (const char* line : refused) {
         const QList<QByteArray> args = *line == '\0' ? QList<QByteArray>{} : Split(line);
         EXPECT_TRUE(std::holds_alternative<UsageError>(ParseCommandLine(args))) << line;
+    }
+}
+
+TEST(CliOptions, ReadsASymbolsCommand) {
+    const Command plain = ParseCommandLine(Split("symbols fw.elf"));
+    ASSERT_TRUE(std::holds_alternative<SymbolsOptions>(plain));
+    EXPECT_EQ(std::get<SymbolsOptions>(plain).ElfPath, "fw.elf");
+    EXPECT_EQ(std::get<SymbolsOptions>(plain).Filter, "");
+    const Command filtered = ParseCommandLine(Split("symbols fw.elf --filter Motor"));
+    ASSERT_TRUE(std::holds_alternative<SymbolsOptions>(filtered));
+    EXPECT_EQ(std::get<SymbolsOptions>(filtered).Filter, "Motor");
+}
+
+// With --elf the entries may be names, known only once the file is read, wherever --elf stands.
+TEST(CliOptions, LeavesAddressesWithAnElfFileForLater) {
+    for (const char* line :
+         {"capture --port DEMO --addr sine,2 --elf fw.elf --frames 5 --out x.dat",
+          "capture --port DEMO --elf fw.elf --addr sine,2 --frames 5 --out x.dat"}) {
+        const Command command = ParseCommandLine(Split(line));
+        const auto* capture = std::get_if<CaptureOptions>(&command);
+        ASSERT_NE(capture, nullptr) << line;
+        EXPECT_EQ(capture->ElfPath, "fw.elf");
+        EXPECT_EQ(capture->AddressEntries, "sine,2");
     }
 }
 

@@ -67,8 +67,20 @@ bool ApplyPort(const QString& text, PortSettings& port) {
     return true;
 }
 
+// Whether the option names (every other argument) include `option`.
+bool HasOption(const QList<QByteArray>& args, const char* option) {
+    for (qsizetype i = 0; i < args.size(); i += 2) {
+        if (args[i] == option) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 // Addresses as typed into the address edits: 1 to 8 hex digits each, letters of either case.
-std::optional<QString> ParseAddresses(const QString& text, ChannelConfigs& channels) {
+std::optional<QString> ApplyAddresses(const QString& text, ChannelConfigs& channels) {
     const QStringList parts = text.split(u',');
     if (parts.size() > static_cast<qsizetype>(kChannelCount)) {
         return QStringLiteral("--addr takes at most four addresses");
@@ -93,6 +105,8 @@ std::optional<QString> ParseAddresses(const QString& text, ChannelConfigs& chann
     }
     return std::nullopt;
 }
+
+namespace {
 
 const QString kPeriodError = QStringLiteral("--period-us takes a number of microseconds above 0");
 
@@ -128,11 +142,26 @@ Command ParseConvert(const QList<QByteArray>& args) {
     return options;
 }
 
+// symbols FW.elf [--filter TEXT]
+Command ParseSymbols(const QList<QByteArray>& args) {
+    if (args.size() != 1 && !(args.size() == 3 && args[1] == "--filter")) {
+        return Fail(QStringLiteral("symbols takes FW.elf [--filter TEXT]"));
+    }
+    SymbolsOptions options;
+    options.ElfPath = NativePathFromArgument(args[0]);
+    if (args.size() == 3) {
+        options.Filter = QString::fromLocal8Bit(args[2]);
+    }
+    return options;
+}
+
 Command ParseCapture(const QList<QByteArray>& args) {
     CaptureOptions options;
     options.Channels = DefaultChannelConfigs();
     bool havePort = false;
     bool haveAddresses = false;
+    // With --elf, --addr may name variables, resolved against the file before the run.
+    const bool byName = HasOption(args, "--elf");
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString name = QString::fromLocal8Bit(args[i]);
         if (IsHelp(name)) {
@@ -179,10 +208,17 @@ Command ParseCapture(const QList<QByteArray>& args) {
             }
             options.Mode = value == u"sum" ? LinkMode::Checksum : LinkMode::Crc16;
         } else if (name == u"--addr") {
-            if (const auto error = ParseAddresses(value, options.Channels)) {
+            if (byName) {
+                options.AddressEntries = value;
+            } else if (const auto error = ApplyAddresses(value, options.Channels)) {
                 return Fail(*error);
             }
             haveAddresses = true;
+        } else if (name == u"--elf") {
+            if (rawValue.isEmpty()) {
+                return Fail(QStringLiteral("--elf needs a file name"));
+            }
+            options.ElfPath = NativePathFromArgument(rawValue);
         } else if (name == u"--frames") {
             const auto frames = ParseWhole(value);
             if (!frames || *frames < 1) {
@@ -246,9 +282,10 @@ QString UsageText() {
         "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
         "      --addr HEX[,HEX[,HEX[,HEX]]] (--frames N | --seconds S)\n"
         "      [--idle-timeout S] [--screen-width N] [--period-us N]\n"
-        "      --out FILE.(dat|mdt|csv|mat)\n"
+        "      [--elf FW.elf] --out FILE.(dat|mdt|csv|mat)\n"
         "  tracelet-cli convert IN.dat OUT.(csv|mdt|dat|mat) [--period-us N]\n"
         "  tracelet-cli info IN.dat\n"
+        "  tracelet-cli symbols FW.elf [--filter TEXT]\n"
         "  tracelet-cli --help\n"
         "PORT is COMn, a device path or DEMO (the built-in simulated target).\n"
         "A .csv output is written while the frames arrive and keeps every one; .dat and .mdt hold\n"
@@ -256,8 +293,16 @@ QString UsageText() {
         "second one aborts at once. --idle-timeout ends it when no byte came for S seconds.\n"
         "--period-us gives the target's sample period: .csv gets a time column, .mat t and "
         "period.\n"
+        "With --elf, each --addr entry is a variable name from FW.elf or a HEX address; a name\n"
+        "the file has wins over the same text read as hex (a variable called 'beef').\n"
+        "symbols lists FW.elf's variables as tab-separated name, address, size, type and\n"
+        "source; --filter keeps the names that contain TEXT in any letter case.\n"
         "Exit status: 0 done (also when stopped by a signal), 1 the work failed (port, file,\n"
         "device lost, no data), 2 usage error, 128+N aborted by a second signal N.\n");
+}
+
+QString UsageErrorText(const QString& text) {
+    return QStringLiteral("tracelet-cli: %1\n%2").arg(text, UsageText());
 }
 
 Command ParseCommandLine(const QList<QByteArray>& arguments) {
@@ -274,6 +319,9 @@ Command ParseCommandLine(const QList<QByteArray>& arguments) {
     }
     if (command == u"convert") {
         return ParseConvert(rest);
+    }
+    if (command == u"symbols") {
+        return ParseSymbols(rest);
     }
     if (command == u"info" && rest.size() == 1) {
         return InfoOptions{NativePathFromArgument(rest[0])};

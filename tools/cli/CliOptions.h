@@ -28,6 +28,9 @@ struct CaptureOptions {
     std::filesystem::path OutputPath;
     OutputFormat Format = OutputFormat::CaptureFile;
     std::optional<double> PeriodSeconds;  // --period-us: a time column and the period in exports
+    // With --elf, Channels is filled only once the names in AddressEntries are resolved.
+    std::filesystem::path ElfPath;
+    QString AddressEntries;
 };
 
 struct ConvertOptions {
@@ -41,17 +44,30 @@ struct InfoOptions {
     std::filesystem::path InputPath;
 };
 
+struct SymbolsOptions {
+    std::filesystem::path ElfPath;
+    QString Filter;
+};
+
 struct HelpRequest {};
 
 struct UsageError {
     QString Text;
 };
 
-using Command = std::variant<CaptureOptions, ConvertOptions, InfoOptions, HelpRequest, UsageError>;
+using Command = std::variant<CaptureOptions, ConvertOptions, InfoOptions, SymbolsOptions,
+                             HelpRequest, UsageError>;
 
 // Arguments without the program name, as the bytes the system passed.
 Command ParseCommandLine(const QList<QByteArray>& arguments);
 
+// --addr's comma-separated hex addresses into the channels: address and enable flag; the text
+// of the usage error if one is wrong.
+std::optional<QString> ApplyAddresses(const QString& text, ChannelConfigs& channels);
+
 QString UsageText();
+
+// What a usage error prints: the tool's name, the text and the usage.
+QString UsageErrorText(const QString& text);
 
 }  // namespace tracelet::cli

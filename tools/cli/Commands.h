@@ -16,5 +16,11 @@ inline constexpr int kExitUsage = 2;
 int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs);
 int RunConvert(const ConvertOptions& options, StderrDialogs& dialogs);
 int RunInfo(const InfoOptions& options, StderrDialogs& dialogs);
+int RunSymbols(const SymbolsOptions& options, StderrDialogs& dialogs);
+
+// Puts the addresses of --addr's variable names into the channels, from the variables of --elf.
+// kExitOk, or the exit code after the message: kExitFailed for a bad file, kExitUsage for an
+// unknown name.
+int ResolveChannelNames(CaptureOptions& options, StderrDialogs& dialogs);
 
 }  // namespace tracelet::cli

@@ -25,13 +25,21 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (const auto* usage = std::get_if<UsageError>(&command)) {
-        std::fprintf(stderr, "tracelet-cli: %s\n%s", usage->Text.toLocal8Bit().constData(),
-                     UsageText().toLocal8Bit().constData());
+        std::fputs(UsageErrorText(usage->Text).toLocal8Bit().constData(), stderr);
         return kExitUsage;
     }
     StderrDialogs dialogs;
     if (const auto* capture = std::get_if<CaptureOptions>(&command)) {
-        return RunCapture(*capture, dialogs);
+        CaptureOptions options = *capture;
+        if (!options.ElfPath.empty()) {
+            if (const int status = ResolveChannelNames(options, dialogs); status != kExitOk) {
+                return status;
+            }
+        }
+        return RunCapture(options, dialogs);
+    }
+    if (const auto* symbols = std::get_if<SymbolsOptions>(&command)) {
+        return RunSymbols(*symbols, dialogs);
     }
     if (const auto* convert = std::get_if<ConvertOptions>(&command)) {
         return RunConvert(*convert, dialogs);

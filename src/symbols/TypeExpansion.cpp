@@ -1,0 +1,160 @@
+#include "TypeExpansion.h"
+
+#include <dwarf.h>
+
+#include <algorithm>
+
+namespace tracelet {
+
+namespace {
+
+// Nesting of members and elements followed; a damaged file may nest a struct in itself.
+constexpr int kMaxDepth = 32;
+
+std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+bool IsAggregate(int tag) {
+    return tag == DW_TAG_structure_type || tag == DW_TAG_union_type || tag == DW_TAG_class_type;
+}
+
+// Byte offset of a member in its struct; union members and unknown forms sit at 0.
+std::uint64_t MemberOffset(Dwarf_Die* member) {
+    Dwarf_Attribute attribute;
+    Dwarf_Word value = 0;
+    if (dwarf_attr(member, DW_AT_data_member_location, &attribute) != nullptr) {
+        if (dwarf_formudata(&attribute, &value) == 0) {
+            return value;
+        }
+        // Older DWARF writes the offset as an expression: DW_OP_plus_uconst N.
+        Dwarf_Op* ops = nullptr;
+        std::size_t count = 0;
+        if (dwarf_getlocation(&attribute, &ops, &count) == 0 && count == 1 &&
+            ops[0].atom == DW_OP_plus_uconst) {
+            return ops[0].number;
+        }
+        return 0;
+    }
+    if (dwarf_attr(member, DW_AT_data_bit_offset, &attribute) != nullptr &&
+        dwarf_formudata(&attribute, &value) == 0) {
+        return value / 8;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void TypeExpansion::Append(const std::string& name, std::uint64_t address, Dwarf_Die* type,
+                           const std::string& source) {
+    name_ = name;
+    source_ = &source;
+    Expand(address, type, 0);
+}
+
+bool TypeExpansion::Emit(std::uint64_t address, std::uint64_t size, std::string typeName,
+                         ValueKind kind, std::uint64_t moreCount) {
+    if (rows_.size() >= limits_.Rows) {
+        full_ = true;
+        return false;
+    }
+    rows_.push_back(Variable{name_, address, size, std::move(typeName), kind, *source_, moreCount});
+    return true;
+}
+
+void TypeExpansion::Expand(std::uint64_t address, Dwarf_Die* type, int depth) {
+    const TypeFacts& facts = types_.Facts(type);
+    if (!Emit(address, facts.Size, facts.Name, facts.Kind) || depth >= kMaxDepth) {
+        return;
+    }
+    if (facts.HasLayout && IsAggregate(facts.LayoutTag)) {
+        Members(address, facts.Layout, depth);
+    } else if (facts.HasLayout && facts.LayoutTag == DW_TAG_array_type &&
+               !facts.Dimensions.empty()) {
+        Elements(address, facts, 0, depth);
+    }
+}
+
+void TypeExpansion::Members(std::uint64_t address, Dwarf_Die layout, int depth) {
+    Dwarf_Die member;
+    if (dwarf_child(&layout, &member) != 0) {
+        return;
+    }
+    do {
+        Dwarf_Die type;
+        if (full_ || dwarf_tag(&member) != DW_TAG_member ||
+            !ReferencedDie(&member, DW_AT_type, &type)) {
+            continue;
+        }
+        const std::uint64_t memberAddress = address + MemberOffset(&member);
+        const char* name = dwarf_diename(&member);
+        if (name == nullptr) {
+            // An unnamed struct or union inside: its members belong to the outer one.
+            const TypeFacts& facts = types_.Facts(&type);
+            if (facts.HasLayout && IsAggregate(facts.LayoutTag) && depth + 1 < kMaxDepth) {
+                Members(memberAddress, facts.Layout, depth + 1);
+            }
+            continue;
+        }
+        const std::size_t length = name_.size();
+        name_ += '.';
+        name_ += name;
+        Dwarf_Attribute bits;
+        Dwarf_Word bitCount = 0;
+        if (dwarf_attr(&member, DW_AT_bit_size, &bits) != nullptr &&
+            dwarf_formudata(&bits, &bitCount) == 0) {
+            // A bit-field: its storage unit, with the width in the type ("uint8_t:3").
+            const TypeFacts& facts = types_.Facts(&type);
+            Emit(memberAddress, facts.Size, facts.Name + ":" + std::to_string(bitCount),
+                 facts.Kind);
+        } else {
+            Expand(memberAddress, &type, depth + 1);
+        }
+        name_.resize(length);
+    } while (dwarf_siblingof(&member, &member) == 0);
+}
+
+void TypeExpansion::Elements(std::uint64_t address, const TypeFacts& array, std::size_t dimension,
+                             int depth) {
+    if (depth >= kMaxDepth) {
+        return;
+    }
+    Dwarf_Die layout = array.Layout;
+    Dwarf_Die element;
+    if (!ReferencedDie(&layout, DW_AT_type, &element)) {
+        return;
+    }
+    const TypeFacts& elementFacts = types_.Facts(&element);
+    const auto& dimensions = array.Dimensions;
+    const bool innermost = dimension + 1 == dimensions.size();
+    std::uint64_t stride = elementFacts.Size;
+    std::string rowType = elementFacts.Name;
+    for (std::size_t inner = dimension + 1; inner < dimensions.size(); ++inner) {
+        stride = SaturatingProduct(stride, dimensions[inner]);
+        rowType += "[" + std::to_string(dimensions[inner]) + "]";
+    }
+    const std::uint64_t count = dimensions[dimension];
+    const std::uint64_t shown = std::min<std::uint64_t>(count, limits_.ArrayElements);
+    const std::size_t length = name_.size();
+    for (std::uint64_t i = 0; i < shown && !full_; ++i) {
+        name_ += '[';
+        name_ += std::to_string(i);
+        name_ += ']';
+        const std::uint64_t elementAddress = address + i * stride;
+        if (innermost) {
+            Expand(elementAddress, &element, depth + 1);
+        } else if (Emit(elementAddress, stride, rowType, ValueKind::Other)) {
+            Elements(elementAddress, array, dimension + 1, depth + 1);
+        }
+        name_.resize(length);
+    }
+    if (count > shown && !full_) {
+        name_ += "[...]";
+        Emit(address + shown * stride, SaturatingProduct(count - shown, stride),
+             "... " + std::to_string(count - shown) + " more", ValueKind::Other, count - shown);
+        name_.resize(length);
+    }
+}
+
+}  // namespace tracelet

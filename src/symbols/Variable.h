@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tracelet {
+
+// How a value of the variable reads, for choosing a channel type.
+enum class ValueKind { SignedInt, UnsignedInt, Float, Other };
+
+// One variable with a fixed address, or one member or element of it ("motor.speed", "adc[3]").
+struct Variable {
+    std::string Name;
+    std::uint64_t Address = 0;
+    std::uint64_t Size = 0;
+    std::string TypeName;  // as declared: typedef names kept ("q15_t"), "unknown" without DWARF
+    ValueKind Kind = ValueKind::Other;
+    std::string Source;  // "file.c:12" where the debug info has it, else empty
+    // Above 0 for the row that stands for the tail of a capped array ("adc[...]"): that many
+    // elements follow from Address on and are not listed one by one.
+    std::uint64_t MoreCount = 0;
+};
+
+}  // namespace tracelet
