@@ -4,7 +4,6 @@
 #include "files/CaptureFile.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 // The firmware's demo variables, as the firmware declares them.
@@ -28,21 +26,6 @@ using testing::QemuBoard;
 
 constexpr std::size_t kUnjudgedRows = 3;  // joining mid-frame may misalign the first ones
 constexpr int kFrames = 2000;
-
-// Symbol name -> address, from the firmware's symbol table.
-std::map<std::string, std::uint32_t> SymbolAddresses(const QString& elf) {
-    QProcess nm;
-    nm.start(QStringLiteral(TRACELET_ARM_NM), {elf});
-    nm.waitForFinished();
-    std::map<std::string, std::uint32_t> addresses;
-    for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');  // "20000018 B demo_triangle"
-        if (fields.size() == 3) {
-            addresses[fields[2].toStdString()] = fields[0].toUInt(nullptr, 16);
-        }
-    }
-    return addresses;
-}
 
 // The triangle steps by exactly DEMO_TRIANGLE_STEP each frame and turns only at its peaks.
 void ExpectTriangle(const std::vector<std::int16_t>& values) {
@@ -81,24 +64,14 @@ std::array<std::vector<std::int16_t>, kChannelCount> FramesWithTheAddresses(
 
 class CortexM3Capture : public ::testing::TestWithParam<const char*> {};
 
-// The reference firmware on the emulated board, captured by the real tool: the frame counter
+// The reference firmware on the emulated board, its variables picked by name from its ELF file
+// and captured by the real tool: the frame counter
 // has no gap, and the triangle, the low half of the 32-bit position and a struct member read
 // as the firmware computes them.
 TEST_P(CortexM3Capture, ReadsTheFirmwaresVariablesWithoutLoss) {
     const QString elf = QStringLiteral(TRACELET_FIRMWARE_M3_ELF);
     if (elf.isEmpty()) {
         GTEST_SKIP() << "needs arm-none-eabi-gcc and qemu-system-arm (scripts/setup installs them)";
-    }
-    auto symbols = SymbolAddresses(elf);
-    for (const char* name :
-         {"demo_frame_counter", "demo_triangle", "demo_position", "demo_motor"}) {
-        ASSERT_TRUE(symbols.contains(name)) << name;
-    }
-    const std::uint32_t current = symbols["demo_motor"] + offsetof(struct demo_motor, current);
-    QStringList addresses;
-    for (const std::uint32_t address : {symbols["demo_frame_counter"], symbols["demo_triangle"],
-                                        symbols["demo_position"], current}) {
-        addresses << QString::number(address, 16);
     }
 
     QemuBoard board(TRACELET_QEMU, elf.toStdString());
@@ -109,7 +82,8 @@ TEST_P(CortexM3Capture, ReadsTheFirmwaresVariablesWithoutLoss) {
     const QString out = folder.filePath(QStringLiteral("m3.dat"));
     const Outcome outcome =
         RunCli({"capture", "--port", QString::fromStdString(board.DevicePath()), "--baud", "115200",
-                "--mode", GetParam(), "--addr", addresses.join(','), "--frames",
+                "--mode", GetParam(), "--elf", elf, "--addr",
+                "demo_frame_counter,demo_triangle,demo_position,demo_motor.current", "--frames",
                 QString::number(kFrames), "--out", out},
                30000);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
