@@ -167,8 +167,11 @@ std::string DwarfTypes::NameOf(Dwarf_Die* type, int depth) {
             return "class " + DieName(type, "<anonymous>");
         case DW_TAG_enumeration_type:
             return "enum " + DieName(type, "<anonymous>");
-        case DW_TAG_const_type:
-            return "const " + targetName();
+        case DW_TAG_const_type: {
+            // A const array is described as const elements too; say it once.
+            std::string target = targetName();
+            return target.starts_with("const ") ? target : "const " + target;
+        }
         case DW_TAG_volatile_type:
             return "volatile " + targetName();
         case DW_TAG_restrict_type:
