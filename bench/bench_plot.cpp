@@ -16,11 +16,14 @@ namespace {
 constexpr QSize kFrameSize(1600, 600);
 
 // Four traces holding `points` samples each of the demo target's kind (sine, square, sawtooth,
-// noise), with the model following them on a 1600 x 600 plot.
+// noise), with the model following them on a 1600 x 600 plot, painted for a screen with `ratio`
+// device pixels per logical pixel.
 struct LivePlot {
-    explicit LivePlot(std::int64_t points) {
+    explicit LivePlot(std::int64_t points, int ratio = 1)
+        : image(kFrameSize * ratio, QImage::Format_RGB32) {
         traces.SetRingBufferSize(ChannelTrace::kCapacity);
         model.SetPlotSize(kFrameSize);
+        image.setDevicePixelRatio(ratio);
         Append(points);
     }
 
@@ -43,16 +46,16 @@ struct LivePlot {
     ChannelTraces traces;
     PlotModel model{traces};
     PlotRenderer renderer;
-    QImage image{kFrameSize, QImage::Format_RGB32};
+    QImage image;
     std::int64_t next = 0;
 };
 
 enum View { kZoomAll = 0, kSpan50000 = 1, kSpan300Markers = 2 };
 
 // One frame at a view (Zoom All, a 50,000-sample span, a 300-sample span with markers) of four
-// traces of range(1) points each.
+// traces of range(1) points each, at a device pixel ratio of range(2).
 void BM_PlotFrame(benchmark::State& state) {
-    auto plot = std::make_unique<LivePlot>(state.range(1));
+    auto plot = std::make_unique<LivePlot>(state.range(1), static_cast<int>(state.range(2)));
     PlotModel& model = plot->model;
     model.DisableAllTracking();
     const double newest = static_cast<double>(plot->next - 1);
@@ -76,8 +79,9 @@ void BM_PlotFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlotFrame)
-    ->ArgNames({"view", "points"})
-    ->ArgsProduct({{kZoomAll, kSpan50000, kSpan300Markers}, {50'000, 1'500'000}})
+    ->ArgNames({"view", "points", "ratio"})
+    ->ArgsProduct({{kZoomAll, kSpan50000, kSpan300Markers}, {50'000, 1'500'000}, {1}})
+    ->ArgsProduct({{kZoomAll}, {50'000, 1'500'000}, {2}})
     ->Unit(benchmark::kMillisecond);
 
 // Following 7,000 samples/s at 60 frames/s: 117 new points per trace, then a frame.

@@ -1,53 +1,27 @@
 #include "ColumnRuns.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 namespace tracelet {
 
 namespace {
 
-// Where the compiler can, the pass gets a wider-vector twin picked at run time.
+// Where the compiler can, the row pass gets a wider-vector twin picked at run time.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
 #define TRACELET_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define TRACELET_WIDE_VECTORS
 #endif
 
-// One pass over the frame for all layers; a layer without runs never matches.
-TRACELET_WIDE_VECTORS void FillRows(uchar* bits, qsizetype stride, int left, int width,
-                                    int firstRow, int lastRow,
-                                    const std::array<std::vector<int>, 4>& tops,
-                                    const std::array<std::vector<int>, 4>& bottoms,
-                                    const std::array<QRgb, 4>& colours) {
-    const int* t0 = tops[0].data();
-    const int* t1 = tops[1].data();
-    const int* t2 = tops[2].data();
-    const int* t3 = tops[3].data();
-    const int* b0 = bottoms[0].data();
-    const int* b1 = bottoms[1].data();
-    const int* b2 = bottoms[2].data();
-    const int* b3 = bottoms[3].data();
-    const QRgb c0 = colours[0];
-    const QRgb c1 = colours[1];
-    const QRgb c2 = colours[2];
-    const QRgb c3 = colours[3];
-    for (int row = firstRow; row <= lastRow; ++row) {
-        QRgb* line = reinterpret_cast<QRgb*>(bits + row * stride) + left;
-        // Masks instead of branches, so that the compiler can vectorise the loop.
-        for (int i = 0; i < width; ++i) {
-            const QRgb m0 = 0u - static_cast<QRgb>((t0[i] <= row) & (row <= b0[i]));
-            const QRgb m1 = 0u - static_cast<QRgb>((t1[i] <= row) & (row <= b1[i]));
-            const QRgb m2 = 0u - static_cast<QRgb>((t2[i] <= row) & (row <= b2[i]));
-            const QRgb m3 = 0u - static_cast<QRgb>((t3[i] <= row) & (row <= b3[i]));
-            QRgb pixel = line[i];
-            pixel = (pixel & ~m0) | (c0 & m0);
-            pixel = (pixel & ~m1) | (c1 & m1);
-            pixel = (pixel & ~m2) | (c2 & m2);
-            pixel = (pixel & ~m3) | (c3 & m3);
-            line[i] = pixel;
-        }
+// One row: the trace colour of each column where a run covers it, the background elsewhere.
+TRACELET_WIDE_VECTORS void PaintRow(QRgb* line, const QRgb* traces, const QRgb* background,
+                                    int width) {
+    for (int i = 0; i < width; ++i) {
+        line[i] = traces[i] != 0 ? traces[i] : background[i];
     }
 }
 
@@ -60,7 +34,6 @@ void ColumnRuns::Reset(int left, int width) {
         tops_[static_cast<std::size_t>(layer)].assign(static_cast<std::size_t>(width_), INT_MAX);
         bottoms_[static_cast<std::size_t>(layer)].assign(static_cast<std::size_t>(width_), INT_MIN);
     }
-    used_.fill(false);
 }
 
 void ColumnRuns::Add(int layer, int column, int top, int bottom) {
@@ -72,26 +45,71 @@ void ColumnRuns::Add(int layer, int column, int top, int bottom) {
     const auto i = static_cast<std::size_t>(index);
     tops_[l][i] = std::min(tops_[l][i], top);
     bottoms_[l][i] = std::max(bottoms_[l][i], bottom);
-    used_[l] = true;
 }
 
-void ColumnRuns::Fill(uchar* bits, qsizetype stride, int top, int bottom,
-                      const std::array<QRgb, kLayers>& colours) const {
-    int firstRow = INT_MAX;
-    int lastRow = INT_MIN;
-    for (int layer = 0; layer < kLayers; ++layer) {
-        const auto l = static_cast<std::size_t>(layer);
-        if (!used_[l]) {
-            continue;
+void ColumnRuns::Fill(uchar* bits, qsizetype stride, const GridRows& background,
+                      const std::array<QRgb, kLayers>& colours) {
+    const int top = background.Top();
+    const int bottom = background.Bottom();
+    const int rows = bottom - top + 1;
+    if (rows <= 0 || width_ == 0) {
+        return;
+    }
+    // A run flips its layer's bit in its column at its first row and again after its last: the
+    // events, sorted by row (counting sort), each a column and a layer.
+    eventStarts_.assign(static_cast<std::size_t>(rows) + 2, 0);
+    const auto forEachFlip = [&](auto flip) {
+        for (std::size_t l = 0; l < kLayers; ++l) {
+            for (int i = 0; i < width_; ++i) {
+                const int runTop = tops_[l][static_cast<std::size_t>(i)];
+                const int runBottom = bottoms_[l][static_cast<std::size_t>(i)];
+                if (runTop <= runBottom && runTop <= bottom && runBottom >= top) {
+                    flip(std::max(runTop, top) - top, i, l);
+                    flip(std::min(runBottom, bottom) - top + 1, i, l);
+                }
+            }
         }
-        for (int i = 0; i < width_; ++i) {
-            firstRow = std::min(firstRow, tops_[l][static_cast<std::size_t>(i)]);
-            lastRow = std::max(lastRow, bottoms_[l][static_cast<std::size_t>(i)]);
+    };
+    forEachFlip(
+        [&](int row, int, std::size_t) { ++eventStarts_[static_cast<std::size_t>(row) + 1]; });
+    for (std::size_t r = 1; r < eventStarts_.size(); ++r) {
+        eventStarts_[r] += eventStarts_[r - 1];
+    }
+    events_.resize(static_cast<std::size_t>(eventStarts_.back()));
+    eventNext_.assign(eventStarts_.begin(), eventStarts_.end());
+    static_assert(kLayers <= 4, "an event keeps its layer in two bits");
+    forEachFlip([&](int row, int column, std::size_t layer) {
+        events_[static_cast<std::size_t>(eventNext_[static_cast<std::size_t>(row)]++)] =
+            static_cast<unsigned>(column) << 2 | static_cast<unsigned>(layer);
+    });
+
+    // The colour of a column from the layers covering it: the last one's.
+    std::array<QRgb, 1 << kLayers> colourOf{};
+    for (unsigned covered = 1; covered < colourOf.size(); ++covered) {
+        colourOf[covered] = colours[static_cast<std::size_t>(std::bit_width(covered) - 1)];
+    }
+    covered_.assign(static_cast<std::size_t>(width_), 0);
+    traceColour_.assign(static_cast<std::size_t>(width_), 0);
+    int coveredColumns = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int e = eventStarts_[static_cast<std::size_t>(r)];
+             e < eventStarts_[static_cast<std::size_t>(r) + 1]; ++e) {
+            const unsigned event = events_[static_cast<std::size_t>(e)];
+            const std::size_t column = event >> 2;
+            const std::uint8_t before = covered_[column];
+            const auto after = static_cast<std::uint8_t>(before ^ (1u << (event & 3u)));
+            covered_[column] = after;
+            traceColour_[column] = colourOf[after];
+            coveredColumns += (after != 0 ? 1 : 0) - (before != 0 ? 1 : 0);
+        }
+        QRgb* line = reinterpret_cast<QRgb*>(bits + (top + r) * stride) + left_;
+        const QRgb* row = background.Row(top + r);
+        if (coveredColumns == 0) {
+            std::memcpy(line, row, static_cast<std::size_t>(width_) * sizeof(QRgb));
+        } else {
+            PaintRow(line, traceColour_.data(), row, width_);
         }
     }
-    firstRow = std::max(firstRow, top);
-    lastRow = std::min(lastRow, bottom);
-    FillRows(bits, stride, left_, width_, firstRow, lastRow, tops_, bottoms_, colours);
 }
 
 }  // namespace tracelet

@@ -5,23 +5,31 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tracelet {
 
-MarkerStamps::MarkerStamps() {
-    constexpr int kSize = 2 * kHalfSize + 1;
-    constexpr int c = kHalfSize;
-    constexpr int r = kHalfSize;
+void MarkerStamps::SetRatio(double ratio) {
+    if (ratio == ratio_) {
+        return;
+    }
+    ratio_ = ratio;
+    const int r = std::max(kHalfSize, static_cast<int>(std::lround(kHalfSize * ratio)));
+    const int c = r;
+    const int flat = r / 2;  // half the flat sides of the circle's octagon
+    halfSize_ = r;
     for (int channel = 0; channel < 4; ++channel) {
-        QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        QImage image(2 * r + 1, 2 * r + 1, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setPen(PlotColors::Trace(channel));
         switch (channel) {
             case 0:  // circle
-                painter.drawPolygon(
-                    QPolygon({QPoint(c - 1, c - r), QPoint(c + 1, c - r), QPoint(c + r, c - 1),
-                              QPoint(c + r, c + 1), QPoint(c + 1, c + r), QPoint(c - 1, c + r),
-                              QPoint(c - r, c + 1), QPoint(c - r, c - 1)}));
+                painter.drawPolygon(QPolygon({QPoint(c - flat, c - r), QPoint(c + flat, c - r),
+                                              QPoint(c + r, c - flat), QPoint(c + r, c + flat),
+                                              QPoint(c + flat, c + r), QPoint(c - flat, c + r),
+                                              QPoint(c - r, c + flat), QPoint(c - r, c - flat)}));
                 break;
             case 1:  // square
                 painter.drawRect(c - r, c - r, 2 * r, 2 * r);

@@ -1,11 +1,13 @@
 #include "PlotRenderer.h"
 
+#include "DevicePixels.h"
 #include "PlotColors.h"
 #include "PlotLayout.h"
 #include "PlotModel.h"
 #include "Truncate.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -55,23 +57,44 @@ void PlotRenderer::Paint(QPainter& target, const PlotModel& model,
     if (size.isEmpty()) {
         return;
     }
-    if (frame_.size() != size) {
-        frame_ = QImage(size, QImage::Format_RGB32);
+    ratio_ = DevicePixelsPerPixel(target);
+    deviceSize_ = DevicePixels(QRect(QPoint(0, 0), size), ratio_).size();
+    stamps_.SetRatio(ratio_);
+    // Straight into the target's pixels where it allows, which saves copying a whole frame.
+    if (const std::optional<PixelRows> pixels = WritablePixels(target, ratio_, deviceSize_)) {
+        pixels_ = *pixels;
+        target.save();
+        PaintFrame(target, model, zoomBox);
+        target.restore();
+        return;
     }
+    if (frame_.size() != deviceSize_) {
+        frame_ = QImage(deviceSize_, QImage::Format_RGB32);
+    }
+    frame_.setDevicePixelRatio(ratio_);
     // Taken before the painter starts, so that no later detach can move the pixels under it.
-    frameBits_ = frame_.bits();
-    frameStride_ = frame_.bytesPerLine();
+    pixels_ = {frame_.bits(), frame_.bytesPerLine()};
     {
         QPainter painter(&frame_);
         PaintFrame(painter, model, zoomBox);
     }
-    target.drawImage(0, 0, frame_);
+    // At the device's own ratio: copied pixel for pixel.
+    target.drawImage(QPointF(0, 0), frame_);
 }
 
 void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
                               const std::optional<QRect>& zoomBox) {
     const QRect area = model.DataArea();
-    painter.fillRect(QRect(QPoint(0, 0), model.PlotSize()), PlotColors::Background());
+    const QRect deviceArea = DevicePixels(area, ratio_);
+    // Grid and traces in device pixels.
+    const QTransform devicePixels = QTransform::fromScale(1.0 / ratio_, 1.0 / ratio_);
+    painter.save();
+    painter.setWorldTransform(devicePixels, true);
+    // The data area is written whole by the trace pass; only the rest needs the background.
+    for (const QRect& rect : QRegion(QRect(QPoint(0, 0), deviceSize_)).subtracted(deviceArea)) {
+        painter.fillRect(rect, PlotColors::Background());
+    }
+    painter.restore();
     if (area.isEmpty()) {
         return;
     }
@@ -88,7 +111,6 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
     const PlotAxis& gridYAxis = model.YAxis(gridAxis);
     const AxisTicks gridYTicks =
         AxisTicks::For(gridYAxis.Min(), gridYAxis.Span(), area.height(), kYPixelsPerTick);
-    PaintGrid(painter, area, xTicks, xAxis, gridYTicks, gridYAxis);
     PaintXAxis(painter, area, xTicks, xAxis);
     int band = 0;
     for (int axis = 0; axis < PlotModel::kYAxisCount; ++axis) {
@@ -102,15 +124,21 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
         PaintYAxis(painter, area, band++, axis, ticks, yAxis);
     }
 
+    BuildGrid(area, xTicks, xAxis, gridYTicks, gridYAxis);
     painter.save();
-    painter.setClipRect(area);
-    PaintTraces(painter, model);
+    painter.setWorldTransform(devicePixels, true);
+    painter.setClipRect(deviceArea);
+    PaintTraces(painter, model, deviceArea);
+    painter.restore();
+
     if (model.GetCursorActive()) {
+        painter.save();
+        painter.setClipRect(area);
         const int column = ToPixel(model.CursorColumn());
         painter.setPen(PlotColors::Cursor());
         painter.drawLine(column, area.top(), column, area.bottom());
+        painter.restore();
     }
-    painter.restore();
 
     if (zoomBox) {
         painter.setPen(QPen(PlotColors::Cursor(), 1, Qt::DotLine));
@@ -119,27 +147,25 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
     }
 }
 
-void PlotRenderer::PaintGrid(QPainter& painter, const QRect& area, const AxisTicks& xTicks,
-                             const PlotAxis& xAxis, const AxisTicks& yTicks,
-                             const PlotAxis& yAxis) {
-    // Dotted lines as every other pixel: one batch of points is far cheaper than dashed pens.
-    gridPoints_.clear();
+void PlotRenderer::BuildGrid(const QRect& area, const AxisTicks& xTicks, const PlotAxis& xAxis,
+                             const AxisTicks& yTicks, const PlotAxis& yAxis) {
+    // On the logical pixels of the axes' tick marks, scaled: the grid looks as it does at ratio 1.
+    const auto device = [this](int logical) {
+        return static_cast<int>(std::floor(logical * ratio_));
+    };
+    gridColumns_.clear();
     const AxisMapping x = XPixels(xAxis, area);
     for (double value : xTicks.values) {
-        const int column = ToPixel(x(value));
-        for (int row = area.top() + 1; row <= area.bottom(); row += 2) {
-            gridPoints_.emplace_back(column, row);
-        }
+        gridColumns_.push_back(device(ToPixel(x(value))));
     }
+    gridRows_.clear();
     const AxisMapping y = YPixels(yAxis, area);
     for (double value : yTicks.values) {
-        const int row = ToPixel(y(value));
-        for (int column = area.left() + 1; column <= area.right(); column += 2) {
-            gridPoints_.emplace_back(column, row);
-        }
+        gridRows_.push_back(device(ToPixel(y(value))));
     }
-    painter.setPen(PlotColors::Grid());
-    painter.drawPoints(gridPoints_.data(), static_cast<int>(gridPoints_.size()));
+    grid_.Build(DevicePixels(area, ratio_), gridColumns_, gridRows_,
+                std::max(1, static_cast<int>(std::lround(ratio_))), PlotColors::Background().rgb(),
+                PlotColors::Grid().rgb());
 }
 
 void PlotRenderer::PaintXAxis(QPainter& painter, const QRect& area, const AxisTicks& ticks,
@@ -175,37 +201,41 @@ void PlotRenderer::PaintYAxis(QPainter& painter, const QRect& area, int band, in
     }
 }
 
-void PlotRenderer::PaintTraces(QPainter& painter, const PlotModel& model) {
-    const QRect area = model.DataArea();
+void PlotRenderer::PaintTraces(QPainter& painter, const PlotModel& model, const QRect& area) {
     runs_.Reset(area.left(), area.width());
-    for (auto& points : markerPoints_) {
-        points.clear();
+    for (std::size_t channel = 0; channel < 4; ++channel) {
+        polylines_[channel].clear();
+        markerPoints_[channel].clear();
     }
     for (const ChannelTrace& trace : model.Traces()) {
         if (trace.Visible()) {
-            PaintTrace(painter, model, trace);
+            LayOutTrace(model, area, trace);
         }
     }
-    runs_.Fill(frameBits_, frameStride_, area.top(), area.bottom(),
+    runs_.Fill(pixels_.bits, pixels_.stride, grid_,
                {PlotColors::Trace(0).rgb(), PlotColors::Trace(1).rgb(), PlotColors::Trace(2).rgb(),
                 PlotColors::Trace(3).rgb()});
     for (int channel = 0; channel < 4; ++channel) {
+        const std::vector<QPointF>& points = polylines_[static_cast<std::size_t>(channel)];
+        painter.setPen(PlotColors::Trace(channel));
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+    }
+    const int half = stamps_.HalfSize();
+    for (int channel = 0; channel < 4; ++channel) {
         const QImage& stamp = stamps_.ForChannel(channel);
         for (const QPoint& point : markerPoints_[static_cast<std::size_t>(channel)]) {
-            painter.drawImage(point.x() - MarkerStamps::kHalfSize,
-                              point.y() - MarkerStamps::kHalfSize, stamp);
+            painter.drawImage(point.x() - half, point.y() - half, stamp);
         }
     }
 }
 
-void PlotRenderer::PaintTrace(QPainter& painter, const PlotModel& model,
-                              const ChannelTrace& trace) {
+void PlotRenderer::LayOutTrace(const PlotModel& model, const QRect& area,
+                               const ChannelTrace& trace) {
     const std::uint64_t first = trace.FirstSequence();
     const std::uint64_t end = trace.AppendedSinceClear();
     if (first == end) {
         return;
     }
-    const QRect area = model.DataArea();
     const PlotAxis& xAxis = model.XAxis();
     const AxisMapping x = XPixels(xAxis, area);
     const AxisMapping y = YPixels(model.YAxisOf(trace), area);
@@ -225,11 +255,10 @@ void PlotRenderer::PaintTrace(QPainter& painter, const PlotModel& model,
     const std::uint64_t high = clampSequence(std::ceil(xAxis.Max() - firstX) + 1);
 
     const int channel = trace.ChannelIndex();
-    painter.setPen(PlotColors::Trace(channel));
     std::vector<QPoint>& markers = markerPoints_[static_cast<std::size_t>(channel)];
     const double samplesPerColumn = xAxis.Span() / area.width();
     if (samplesPerColumn < 2.0) {
-        points_.clear();
+        std::vector<QPointF>& points = polylines_[static_cast<std::size_t>(channel)];
         const double yLow = area.top() - kOutsidePixels;
         const double yHigh = area.bottom() + kOutsidePixels;
         const double xLow = area.left() - kOutsidePixels;
@@ -240,7 +269,7 @@ void PlotRenderer::PaintTrace(QPainter& painter, const PlotModel& model,
         const double cutLow = xAxis.Min() - outside;
         const double cutHigh = xAxis.Max() + outside;
         auto add = [&](double xValue, double yValue) {
-            points_.emplace_back(Bounded(x(xValue), xLow, xHigh), Bounded(y(yValue), yLow, yHigh));
+            points.emplace_back(Bounded(x(xValue), xLow, xHigh), Bounded(y(yValue), yLow, yHigh));
         };
         for (std::uint64_t s = low; s <= high; ++s) {
             const double xValue = trace.SequenceX(s);
@@ -258,12 +287,11 @@ void PlotRenderer::PaintTrace(QPainter& painter, const PlotModel& model,
             if (xValue >= cutLow && xValue <= cutHigh) {
                 add(xValue, yValue);
                 if (trace.MarkersVisible()) {
-                    markers.emplace_back(ToPixel(points_.back().x() + 0.5),
-                                         ToPixel(points_.back().y() + 0.5));
+                    markers.emplace_back(ToPixel(points.back().x() + 0.5),
+                                         ToPixel(points.back().y() + 0.5));
                 }
             }
         }
-        painter.drawPolyline(points_.data(), static_cast<int>(points_.size()));
     } else {
         // Columns of whole samples on fixed sample numbers, so that scrolling moves them
         // without changing what falls into each. Their size is a multiple of the largest

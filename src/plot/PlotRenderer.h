@@ -2,6 +2,8 @@
 
 #include "AxisTicks.h"
 #include "ColumnRuns.h"
+#include "DevicePixels.h"
+#include "GridRows.h"
 #include "MarkerStamps.h"
 
 #include <QFont>
@@ -26,36 +28,48 @@ class PlotModel;
 // costs about the data area's width per trace whatever the traces hold: below two samples per
 // pixel column the points in view are joined directly, above it each column of samples is one
 // vertical line from its minimum to its maximum, read from the trace's envelope.
+//
+// The frame is drawn at the pixel ratio of the device painted on: a screen with twice the pixels
+// gets twice the columns and sharp text, never a picture scaled up. Layout, axes, grid, cursor
+// and markers keep their size in logical pixels; traces are one device pixel wide.
 class PlotRenderer {
   public:
     PlotRenderer();
 
-    // Paints into a painter covering the model's plot size. The box is the zoom box being
-    // dragged, in the painter's pixels.
+    // Paints into a painter covering the model's plot size (logical pixels). The box is the zoom
+    // box being dragged, in the painter's logical pixels.
     void Paint(QPainter& painter, const PlotModel& model, const std::optional<QRect>& zoomBox);
 
   private:
-    void PaintGrid(QPainter& painter, const QRect& area, const AxisTicks& xTicks,
-                   const PlotAxis& xAxis, const AxisTicks& yTicks, const PlotAxis& yAxis);
+    // The background rows of the data area (`area` in logical pixels) at the frame's ratio.
+    void BuildGrid(const QRect& area, const AxisTicks& xTicks, const PlotAxis& xAxis,
+                   const AxisTicks& yTicks, const PlotAxis& yAxis);
     void PaintXAxis(QPainter& painter, const QRect& area, const AxisTicks& ticks,
                     const PlotAxis& axis);
     void PaintYAxis(QPainter& painter, const QRect& area, int band, int axisIndex,
                     const AxisTicks& ticks, const PlotAxis& axis);
-    // Raw points in view as a polyline (and markers) when there are fewer than two samples per
-    // pixel column; otherwise the envelope's columns, written straight into the frame's pixels
-    // (one vertical run per column; a general line drawer would cost several times as much).
-    void PaintTrace(QPainter& painter, const PlotModel& model, const ChannelTrace& trace);
-    void PaintTraces(QPainter& painter, const PlotModel& model);
+    // Lays a trace out in device pixels: the raw points in view as a polyline (and markers) when
+    // there are fewer than two samples per pixel column; otherwise the envelope's columns as
+    // runs, which the data area's pass writes straight into the frame's pixels (one vertical run
+    // per column; a general line drawer would cost several times as much).
+    void LayOutTrace(const PlotModel& model, const QRect& area, const ChannelTrace& trace);
+    // The data area: background, grid and column runs in one pass, then polylines and markers.
+    void PaintTraces(QPainter& painter, const PlotModel& model, const QRect& area);
     void PaintFrame(QPainter& painter, const PlotModel& model, const std::optional<QRect>& zoomBox);
 
-    QImage frame_;  // painted whole, then copied to the target in one go
-    uchar* frameBits_ = nullptr;
-    qsizetype frameStride_ = 0;
+    // The frame being painted: device pixels per logical pixel, its size and its pixels (the
+    // target's own, or frame_'s when the target does not allow writing them).
+    double ratio_ = 1.0;
+    QSize deviceSize_;
+    PixelRows pixels_{};
+    QImage frame_;  // device-sized, painted whole, then copied to the target in one go
     QFont font_;
     MarkerStamps stamps_;
-    std::vector<QPointF> points_;
+    GridRows grid_;
+    std::vector<int> gridColumns_;
+    std::vector<int> gridRows_;
     ColumnRuns runs_;
-    std::vector<QPoint> gridPoints_;
+    std::array<std::vector<QPointF>, 4> polylines_;    // per channel
     std::array<std::vector<QPoint>, 4> markerPoints_;  // per channel
 };
 

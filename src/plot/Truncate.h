@@ -25,13 +25,17 @@ inline std::optional<std::int32_t> TruncateToInt32(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-// The same for pixel coordinates, which only need to stay far outside any screen.
+// The same for pixel coordinates, rounded down, which only need to stay far outside any screen.
 inline int ToPixel(double value) {
     constexpr double kLimit = 1 << 24;
     if (std::isnan(value)) {
         return 0;
     }
-    return static_cast<int>(std::floor(std::clamp(value, -kLimit, kLimit)));
+    const double clamped = std::clamp(value, -kLimit, kLimit);
+    // Rounded down by hand: without SSE4.1 std::floor costs several times as much, and every
+    // column of every trace takes three of these per frame.
+    const int truncated = static_cast<int>(clamped);
+    return clamped < truncated ? truncated - 1 : truncated;
 }
 
 }  // namespace tracelet

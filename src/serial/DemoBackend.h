@@ -6,15 +6,37 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <cstdint>
 #include <memory>
 
 namespace tracelet {
 
-// The built-in simulated target in place of a device: it runs on the time elapsed since the
-// open, and the line settings pace it as they would pace a real line.
+// The built-in simulated target on a clock of its own. The port powers it on at the first DEMO
+// open and keeps it for as long as the port lives, as a board stays powered while the PC closes
+// and reopens its port: addresses, link mode, sample clock and counter carry on.
+class SerialPort::DemoBoard {
+  public:
+    explicit DemoBoard(const target::LineSettings& line) : target_(line) { clock_.start(); }
+
+    // Microseconds since power-on.
+    std::int64_t Now() const { return clock_.nsecsElapsed() / 1000; }
+    // Runs the target up to now.
+    target::SimulatedTarget& CaughtUp() {
+        target_.AdvanceTo(Now());
+        return target_;
+    }
+
+  private:
+    target::SimulatedTarget target_;
+    QElapsedTimer clock_;
+};
+
+// The simulated target in place of a device: the line settings pace both directions as they
+// would pace a real line, and while the port is closed the board runs on, its bytes lost.
 class SerialPort::DemoBackend : public SerialPort::Backend {
   public:
-    explicit DemoBackend(SerialPort& owner);
+    // `board` is the port's: null until the first open powers it on.
+    DemoBackend(SerialPort& owner, std::unique_ptr<DemoBoard>& board);
 
     OpenStep Open(const PortSettings& settings) override;
     void Close() override;
@@ -25,12 +47,13 @@ class SerialPort::DemoBackend : public SerialPort::Backend {
     bool WritePending() const override { return writeDone_.isActive(); }
 
   private:
-    void CatchUp();
+    // The pending write is reported once its last byte has crossed the line.
+    void WaitForWrite();
+    void WriteTimerFired();
 
-    std::unique_ptr<target::SimulatedTarget> target_;
-    QElapsedTimer clock_;
-    // The target takes written bytes at once; the outcome is still reported from the event loop,
-    // as a device write's would be.
+    std::unique_ptr<DemoBoard>& board_;
+    bool open_ = false;
+    std::int64_t writeSentAt_ = 0;  // board time when the pending write's last byte has arrived
     QTimer writeDone_;
 };
 

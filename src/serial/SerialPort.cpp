@@ -31,7 +31,7 @@ bool SerialPort::OpenPort() {
     ClosePort();
     const QString name = PortDisplayName(settings_);
     Backend* backend = settings_.DevicePath == kDemoDevice
-                           ? static_cast<Backend*>(new DemoBackend(*this))
+                           ? static_cast<Backend*>(new DemoBackend(*this, demoBoard_))
                            : static_cast<Backend*>(new DeviceBackend(*this));
     const Backend::OpenStep failed = backend->Open(settings_);
     if (failed != Backend::OpenStep::Done) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace tracelet {
 
@@ -15,7 +16,8 @@ class UserDialogs;
 
 // The one serial port of the program. Opening reads the shared PortSettings and follows the open
 // sequence (open, purge, read line settings, apply line settings), each step with its own message.
-// The DevicePath "DEMO" attaches the built-in simulated target instead of a device.
+// The DevicePath "DEMO" attaches the built-in simulated target instead of a device; it stays
+// powered from its first open for as long as the port lives.
 // Everything runs on the GUI thread; no call blocks without a bound.
 class SerialPort : public QObject {
     Q_OBJECT
@@ -67,6 +69,7 @@ class SerialPort : public QObject {
     class Backend;
     class DeviceBackend;
     class DemoBackend;
+    class DemoBoard;
 
     // Called by the backend in use; calls from a backend that was let go are ignored.
     void HandleDeviceLost(Backend& from);
@@ -80,6 +83,8 @@ class SerialPort : public QObject {
     // A child of this object; null while closed.
     Backend* backend_ = nullptr;
     QString openName_;
+    // The simulated target behind "DEMO", powered from its first open for the life of the port.
+    std::unique_ptr<DemoBoard> demoBoard_;
 };
 
 }  // namespace tracelet

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,11 @@ namespace {
 // Like a PC's serial receive queue: when it is full the line stands still.
 constexpr std::size_t kTransmitQueueCapacity = 8192;
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+// Far beyond any real run; keeps every time and its conversions inside 64 bits.
+constexpr std::int64_t kLatest = kNever / 4;
+// Periods that always run in full before the time a closed line is caught up to: more than the
+// firmware's reception restart (500 idle periods) needs to see the time pass.
+constexpr std::int64_t kExactPeriods = 1000;
 
 void Validate(const LineSettings& line, std::int64_t samplePeriodMicros) {
     if (line.BaudRate <= 0 || line.DataBits < 5 || line.DataBits > 8 || line.Parity < 0 ||
@@ -35,20 +41,32 @@ std::int64_t HalfBitsPerByte(const LineSettings& line) {
     return 2 * (1 + line.DataBits + (line.Parity != 0 ? 1 : 0)) + stopHalfBits;
 }
 
+// A time counted in units of `from` per microsecond, counted in units of `to` (rounded down,
+// at most kLatest). Both unit counts are below 2^32.
+std::int64_t Rescale(std::int64_t time, std::int64_t from, std::int64_t to) {
+    const std::int64_t micros = time / from;
+    if (micros > kLatest / to) {
+        return kLatest;
+    }
+    const auto fraction = static_cast<std::uint64_t>(time % from) * static_cast<std::uint64_t>(to) /
+                          static_cast<std::uint64_t>(from);
+    return micros * to + static_cast<std::int64_t>(fraction);
+}
+
 }  // namespace
 
 // Time runs in units of 1 / (2 x baud) microseconds, so that a microsecond (2 x baud units) and
 // a half bit (1,000,000 units) are both whole numbers and no rounding builds up over a long run.
+// New line settings convert every time to the new units.
 //
 // The UART is modelled as most microcontrollers have it: a transmit register in front of a
 // shift register. The transmit interrupt fires while the transmit register is empty and
 // enabled; the shift register takes the next byte as soon as it is free and the transmitted
 // queue has room for it.
 struct SimulatedTarget::State final : FirmwareBoard {
-    State(LineSettings line, std::int64_t samplePeriodMicros)
-        : unitsPerMicro(2 * static_cast<std::int64_t>(line.BaudRate)),
-          periodUnits(samplePeriodMicros * unitsPerMicro),
-          byteUnits(HalfBitsPerByte(line) * 1'000'000) {}
+    State(LineSettings line, std::int64_t samplePeriodMicros) : periodMicros(samplePeriodMicros) {
+        SetLine(line);
+    }
 
     void Send(std::uint8_t byte) override {
         transmitRegister = byte;
@@ -66,14 +84,20 @@ struct SimulatedTarget::State final : FirmwareBoard {
         return memory.Read(address, periodsRun);
     }
 
+    void SetLine(LineSettings line);
     void Advance(std::int64_t target);
+    void SkipClosedStretch(std::int64_t target);
     void RunMonitor(std::int64_t target);
     void FinishByte();
+    void ArriveFromHost();
     void ServiceUart();
+    void DropHostQueues();
+    std::int64_t NextArrival() const { return fromHost.empty() ? kNever : arrival; }
 
-    const std::int64_t unitsPerMicro;
-    const std::int64_t periodUnits;
-    const std::int64_t byteUnits;
+    const std::int64_t periodMicros;
+    std::int64_t unitsPerMicro = 0;
+    std::int64_t periodUnits = 0;
+    std::int64_t byteUnits = 0;
     std::int64_t now = 0;
     std::int64_t periodsRun = 0;  // monitor periods so far = index of the next sample
 
@@ -82,6 +106,7 @@ struct SimulatedTarget::State final : FirmwareBoard {
 
     std::optional<std::uint8_t> transmitRegister;
     bool shifting = false;
+    bool shiftReachesHost = false;  // the line was open when the byte started and still is
     std::uint8_t shiftByte = 0;
     std::int64_t shiftEnd = 0;
     bool transmitInterrupt = false;
@@ -90,32 +115,63 @@ struct SimulatedTarget::State final : FirmwareBoard {
     bool monitorTouchedBoard = false;
     std::uint64_t framesSent = 0;
 
+    bool lineOpen = true;
+    std::deque<std::uint8_t> fromHost;  // crossing towards the target, oldest first
+    std::int64_t arrival = 0;           // when the oldest of them arrives
+
     std::array<std::uint8_t, kTransmitQueueCapacity> queue{};
     std::size_t queueHead = 0;
     std::size_t queueCount = 0;
 };
 
+void SimulatedTarget::State::SetLine(LineSettings line) {
+    const std::int64_t units = 2 * static_cast<std::int64_t>(line.BaudRate);
+    if (unitsPerMicro != 0) {
+        now = Rescale(now, unitsPerMicro, units);
+        shiftEnd = Rescale(shiftEnd, unitsPerMicro, units);
+        arrival = Rescale(arrival, unitsPerMicro, units);
+    }
+    unitsPerMicro = units;
+    periodUnits = periodMicros * unitsPerMicro;
+    byteUnits = HalfBitsPerByte(line) * 1'000'000;
+}
+
 void SimulatedTarget::State::Advance(std::int64_t target) {
     for (;;) {
+        SkipClosedStretch(target);
         const std::int64_t nextMonitor = (periodsRun + 1) * periodUnits;
         const std::int64_t nextByteEnd = shifting ? shiftEnd : kNever;
+        const std::int64_t nextArrival = NextArrival();
+        const std::int64_t next = std::min({nextMonitor, nextByteEnd, nextArrival});
+        if (next > target) {
+            break;
+        }
+        now = next;
         // On a tie the byte leaves first, so a frame that ends on a period boundary frees the
-        // firmware for that period's sample.
-        if (nextByteEnd <= nextMonitor) {
-            if (nextByteEnd > target) {
-                break;
-            }
-            now = nextByteEnd;
+        // firmware for that period's sample; a byte from the host is taken before the sample.
+        if (next == nextByteEnd) {
             FinishByte();
+        } else if (next == nextArrival) {
+            ArriveFromHost();
         } else {
-            if (nextMonitor > target) {
-                break;
-            }
-            now = nextMonitor;
             RunMonitor(target);
         }
     }
     now = std::max(now, target);
+}
+
+void SimulatedTarget::State::SkipClosedStretch(std::int64_t target) {
+    // With the host's end closed nobody sees the frames, and a stretch of hours would cost as much
+    // to run as it lasted. Between two frames, whole periods are skipped up to the last
+    // kExactPeriods before `target`.
+    if (lineOpen || shifting || transmitRegister || transmitInterrupt) {
+        return;
+    }
+    const std::int64_t skipTo = target / periodUnits - kExactPeriods;
+    if (skipTo > periodsRun) {
+        periodsRun = skipTo;
+        now = std::max(now, periodsRun * periodUnits);
+    }
 }
 
 void SimulatedTarget::State::RunMonitor(std::int64_t target) {
@@ -126,19 +182,31 @@ void SimulatedTarget::State::RunMonitor(std::int64_t target) {
     ++periodsRun;
     if (!changed && !monitorTouchedBoard) {
         // The routine did nothing (a frame is held back and reception is already restarted), so
-        // every period until a byte leaves the line or the caller steps in does nothing either:
-        // skip them. This keeps a long gap with a full queue cheap.
-        const std::int64_t quietUntil = shifting ? std::min(target, shiftEnd - 1) : target;
+        // every period until a byte leaves the line, a byte arrives or the caller steps in does
+        // nothing either: skip them. This keeps a long gap with a full queue cheap.
+        std::int64_t quietUntil = std::min(target, NextArrival() - 1);
+        if (shifting) {
+            quietUntil = std::min(quietUntil, shiftEnd - 1);
+        }
         periodsRun = std::max(periodsRun, quietUntil / periodUnits);
     }
     ServiceUart();
 }
 
 void SimulatedTarget::State::FinishByte() {
-    queue[(queueHead + queueCount) % kTransmitQueueCapacity] = shiftByte;
-    ++queueCount;
+    if (shiftReachesHost && lineOpen) {
+        queue[(queueHead + queueCount) % kTransmitQueueCapacity] = shiftByte;
+        ++queueCount;
+    }
     shifting = false;
     ServiceUart();
+}
+
+void SimulatedTarget::State::ArriveFromHost() {
+    const std::uint8_t byte = fromHost.front();
+    fromHost.pop_front();
+    arrival += byteUnits;
+    firmware.Receive(byte, *this);
 }
 
 void SimulatedTarget::State::ServiceUart() {
@@ -148,6 +216,7 @@ void SimulatedTarget::State::ServiceUart() {
             shiftByte = *transmitRegister;
             transmitRegister.reset();
             shifting = true;
+            shiftReachesHost = lineOpen;
             shiftEnd = now + byteUnits;
         }
         if (transmitRegister || !transmitInterrupt) {
@@ -160,6 +229,13 @@ void SimulatedTarget::State::ServiceUart() {
     }
 }
 
+void SimulatedTarget::State::DropHostQueues() {
+    fromHost.clear();
+    queueHead = 0;
+    queueCount = 0;
+    ServiceUart();  // a line held back by a full queue goes on now
+}
+
 SimulatedTarget::SimulatedTarget(LineSettings line, std::int64_t samplePeriodMicros) {
     Validate(line, samplePeriodMicros);
     state_ = std::make_unique<State>(line, samplePeriodMicros);
@@ -168,8 +244,7 @@ SimulatedTarget::SimulatedTarget(LineSettings line, std::int64_t samplePeriodMic
 SimulatedTarget::~SimulatedTarget() = default;
 
 void SimulatedTarget::AdvanceTo(std::int64_t nowMicros) {
-    // Far beyond any real run; keeps the unit conversion inside 64 bits.
-    const std::int64_t limit = kNever / 4 / state_->unitsPerMicro;
+    const std::int64_t limit = kLatest / state_->unitsPerMicro;
     const std::int64_t target =
         std::clamp<std::int64_t>(nowMicros, 0, limit) * state_->unitsPerMicro;
     if (target > state_->now) {
@@ -181,6 +256,37 @@ void SimulatedTarget::Receive(std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
         state_->firmware.Receive(byte, *state_);
     }
+}
+
+std::int64_t SimulatedTarget::SendFromHost(std::span<const std::uint8_t> bytes) {
+    State& s = *state_;
+    if (s.lineOpen && !bytes.empty()) {
+        if (s.fromHost.empty()) {
+            s.arrival = s.now + s.byteUnits;
+        }
+        s.fromHost.insert(s.fromHost.end(), bytes.begin(), bytes.end());
+    }
+    const std::int64_t last =
+        s.fromHost.empty()
+            ? s.now
+            : s.arrival + static_cast<std::int64_t>(s.fromHost.size() - 1) * s.byteUnits;
+    return (last + s.unitsPerMicro - 1) / s.unitsPerMicro;
+}
+
+void SimulatedTarget::CloseLine() {
+    state_->lineOpen = false;
+    state_->DropHostQueues();
+}
+
+void SimulatedTarget::OpenLine(LineSettings line) {
+    Validate(line, state_->periodMicros);
+    CloseLine();
+    state_->SetLine(line);
+    state_->lineOpen = true;
+}
+
+void SimulatedTarget::Purge() {
+    state_->DropHostQueues();
 }
 
 std::size_t SimulatedTarget::TakeTransmitted(std::span<std::uint8_t> out) {

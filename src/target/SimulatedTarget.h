@@ -18,10 +18,14 @@ struct LineSettings {
 // A target board running the reference firmware on a virtual serial line, driven by explicit
 // time: the caller says what time it is, hands over the bytes the host sent and collects the
 // bytes that have left the target's transmitter by then. The firmware's monitor routine runs once
-// per sample period; transmission is paced by the line speed (start bit, data bits, parity,
-// stop bits per byte). The memory is the demo map (sine, square, sawtooth, noise, counter).
+// per sample period; the line speed paces both directions (start bit, data bits, parity, stop
+// bits per byte). The memory is the demo map (sine, square, sawtooth, noise, counter).
+//
+// The board stays powered while the host's end of the line closes and opens again: addresses,
+// link mode, sample clock and counter carry on, and only the line settings change.
 class SimulatedTarget {
   public:
+    // Powered on with the host's end of the line open.
     explicit SimulatedTarget(LineSettings line, std::int64_t samplePeriodMicros = 1000);
     ~SimulatedTarget();
     SimulatedTarget(const SimulatedTarget&) = delete;
@@ -32,6 +36,23 @@ class SimulatedTarget {
 
     // Bytes from the host, arriving at the current time.
     void Receive(std::span<const std::uint8_t> bytes);
+
+    // Bytes the host starts to send now: they cross the line one after another, after any still
+    // crossing, and reach the firmware each at the end of its last bit. Returns the time in
+    // microseconds (rounded up) at which the last of them has arrived. Lost on a closed line.
+    std::int64_t SendFromHost(std::span<const std::uint8_t> bytes);
+
+    // The host closes its end: bytes still crossing towards the target and bytes transmitted but
+    // not taken are lost, and so is everything the target sends until the line opens again.
+    void CloseLine();
+    // The host opens its end with these settings (closing it first if open). Bytes count from the
+    // first one that starts after this, so a byte caught half-way is lost, as on a real line.
+    // Throws std::invalid_argument for settings no line has.
+    void OpenLine(LineSettings line);
+
+    // The host empties its queues: bytes still crossing towards the target and bytes
+    // transmitted but not taken are dropped.
+    void Purge();
 
     // Moves up to out.size() transmitted bytes into out and returns how many. Bytes the caller
     // does not take stay queued and hold the transmitter back (no frame is torn or dropped), as

@@ -78,6 +78,23 @@ TEST(PlotModelTracking, FollowsTheTracesOwnAxisAndStopsWhenPaused) {
     EXPECT_EQ(f.traces[1].GetCount(), 2) << "a paused display still stores points";
 }
 
+// The acquisition's X is a 32-bit counter that wraps to 0 after 2^32 frames; the trace goes on
+// from its first X, and the view must follow the trace, not the counter.
+TEST(PlotModelTracking, FollowsTheTracePastTwoToThe32Frames) {
+    PlotFixture f(100);
+    f.model.SetXSpan(20);
+    f.controller.ToolButton_ResumeClick();
+    std::uint32_t counter = 4294967296u - 10;
+    for (int i = 0; i < 30; ++i) {
+        f.traces.AddPoint(static_cast<double>(counter++), {});
+        const double newest = f.traces[0].GetDataX(f.traces[0].GetCount() - 1);
+        ASSERT_EQ(newest, 4294967286.0 + i);
+        EXPECT_EQ(f.model.XAxis().Max(), newest) << "point " << i;
+    }
+    EXPECT_EQ(counter, 20u) << "the counter did wrap";
+    EXPECT_EQ(f.model.XAxis().Max(), 4294967296.0 + 19);
+}
+
 TEST(PlotAxis, ZoomKeepsTheCentreAndLimitsHold) {
     struct Case {
         double min, span, factor, wantSpan;

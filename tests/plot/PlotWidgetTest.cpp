@@ -1,5 +1,6 @@
 #include "PlotFixture.h"
 
+#include "plot/DevicePixels.h"
 #include "plot/PlotColors.h"
 #include "plot/PlotRenderer.h"
 #include "plot/PlotWidget.h"
@@ -218,6 +219,24 @@ int CountColour(const QImage& image, QColor colour, QRect within) {
     return count;
 }
 
+// The plot painted into an image of `ratio` device pixels per logical pixel, as a screen of that
+// ratio holds it; first filled with a colour the plot never uses. With a clip the renderer cannot
+// write the image's pixels itself and paints a frame of its own to copy.
+QImage PaintAtRatio(const PlotModel& model, double ratio, bool clipped = false,
+                    std::optional<QRect> zoomBox = std::nullopt) {
+    const QSize size = model.PlotSize();
+    QImage image(static_cast<int>(std::ceil(size.width() * ratio)),
+                 static_cast<int>(std::ceil(size.height() * ratio)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::green);
+    QPainter painter(&image);
+    if (clipped) {
+        painter.setClipRect(QRect(QPoint(0, 0), size));
+    }
+    PlotRenderer().Paint(painter, model, zoomBox);
+    return image;
+}
+
 TEST(PlotRenderer, SingleSpikeAmongOneAndAHalfMillionPointsShowsAtZoomAll) {
     PlotFixture f(ChannelTrace::kCapacity);
     f.SetDataArea(1500, 500);
@@ -225,18 +244,74 @@ TEST(PlotRenderer, SingleSpikeAmongOneAndAHalfMillionPointsShowsAtZoomAll) {
     f.Fill(0, ChannelTrace::kCapacity + 1000,
            [&](int c, std::int64_t i) { return c == 0 && i == spike ? 32767 : 0; });
     f.controller.ToolButton_ZoomAllClick();
-    QImage image(f.model.PlotSize(), QImage::Format_RGB32);
-    QPainter painter(&image);
-    PlotRenderer().Paint(painter, f.model, std::nullopt);
-    painter.end();
-    const QRect area = f.model.DataArea();
-    const int column = area.left() + static_cast<int>((spike - f.model.XAxis().Min()) /
-                                                      f.model.XAxis().Span() * area.width());
-    // 32767 on -40000..40000 stands about 9 % below the top.
-    const QRect top(column - 2, area.top() + area.height() / 20, 5, area.height() / 10);
-    EXPECT_GT(CountColour(image, Qt::red, top), 0);
-    const QRect elsewhere(area.left(), top.top(), column - 3 - area.left(), top.height());
-    EXPECT_EQ(CountColour(image, Qt::red, elsewhere), 0);
+    for (double ratio : {1.0, 1.25, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = PaintAtRatio(f.model, ratio);
+        EXPECT_EQ(CountColour(image, Qt::green, image.rect()), 0) << "device pixels left unpainted";
+        const QRect area = DevicePixels(f.model.DataArea(), ratio);
+        const int column = area.left() + static_cast<int>((spike - f.model.XAxis().Min()) /
+                                                          f.model.XAxis().Span() * area.width());
+        // 32767 on -40000..40000 stands about 9 % below the top.
+        const QRect top(column - 2, area.top() + area.height() / 20, 5, area.height() / 10);
+        EXPECT_GT(CountColour(image, Qt::red, top), 0);
+        const QRect elsewhere(area.left(), top.top(), column - 3 - area.left(), top.height());
+        EXPECT_EQ(CountColour(image, Qt::red, elsewhere), 0);
+    }
+}
+
+// A square wave of 8 samples high, 8 low at 4 samples per device column: in device columns half
+// of them hold only a flat top or bottom, while columns twice as wide (a picture drawn at the
+// logical size and scaled up) would each hold a whole edge and fill the band.
+TEST(PlotRenderer, ColumnsAreDevicePixelsAtTheScreensRatio) {
+    for (double ratio : {1.25, 2.0}) {
+        SCOPED_TRACE(ratio);
+        PlotFixture f;
+        f.Fill(0, 10'000,
+               [](int c, std::int64_t i) { return c == 0 && i % 16 < 8 ? 10000 : -10000; });
+        for (std::size_t c = 1; c < 4; ++c) {
+            f.traces[c].SetVisible(false);
+        }
+        const QRect area = DevicePixels(f.model.DataArea(), ratio);
+        f.controller.ToolButton_PauseClick();
+        f.model.SetXMin(0);
+        f.model.SetXSpan(4.0 * area.width());
+        const QImage image = PaintAtRatio(f.model, ratio);
+        const QRect middleRow(area.left(), area.center().y(), area.width(), 1);
+        const int red = CountColour(image, Qt::red, middleRow);
+        EXPECT_GT(red, area.width() * 2 / 5);
+        EXPECT_LT(red, area.width() * 3 / 5);
+    }
+}
+
+// The frame is written straight into an image that allows it, and painted apart and copied
+// where a clip is in the way: both give the same picture, columns or lines, markers, cursor and
+// zoom box included.
+TEST(PlotRenderer, SamePictureStraightIntoTheTargetOrCopied) {
+    struct Case {
+        const char* what;
+        double span;
+        bool markers;
+    };
+    for (const Case& c : {Case{"columns", 20'000, false}, Case{"lines and markers", 300, true}}) {
+        for (double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", ratio " << ratio);
+            PlotFixture f(30'000);
+            f.Fill(0, 30'000, [](int channel, std::int64_t i) {
+                return static_cast<int>(20000 * std::sin((i + 97 * channel) * 2 * M_PI / 250));
+            });
+            f.controller.ToolButton_PauseClick();
+            f.model.SetXSpan(c.span);
+            f.model.SetXMin(30'000 - c.span);
+            f.model.SetMarkersVisible(c.markers);
+            f.controller.ToolButton_CursorClick();
+            const QRect box(f.model.DataArea().center(), QSize(120, 80));
+            const QImage straight = PaintAtRatio(f.model, ratio, false, box);
+            const QImage copied = PaintAtRatio(f.model, ratio, true, box);
+            EXPECT_EQ(CountColour(straight, Qt::green, straight.rect()), 0);
+            EXPECT_GT(CountColour(straight, Qt::white, straight.rect()), 100) << "cursor and box";
+            EXPECT_TRUE(straight == copied);
+        }
+    }
 }
 
 // Zoomed far in between two samples, the line between them must stand where the cursor reads
@@ -295,6 +370,38 @@ TEST(PlotWidget, ShowsFourTracesInTheirColours) {
     }
     EXPECT_GT(CountColour(image, Qt::white, area), area.height() / 2) << "the cursor line";
     EXPECT_GT(CountColour(image, PlotColors::Grid(), area), 100) << "the grid";
+}
+
+// 2 x 2 blocks of device pixels, on even coordinates within `within`, whose four pixels are not
+// all alike: a picture drawn at half the resolution and scaled up has none.
+int FinerThanLogicalPixels(const QImage& image, QRect within) {
+    int count = 0;
+    for (int y = within.top() & ~1; y + 1 <= within.bottom(); y += 2) {
+        for (int x = within.left() & ~1; x + 1 <= within.right(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            count += p != image.pixel(x + 1, y) || p != image.pixel(x, y + 1) ||
+                             p != image.pixel(x + 1, y + 1)
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
+// On a screen with two device pixels per logical pixel, the widget's traces and labels use them.
+TEST(PlotWidget, SharpOnAHighDensityScreen) {
+    WidgetFixture f;
+    f.Fill(0, 6000, [](int c, std::int64_t i) {
+        return static_cast<int>(20000 * std::sin((i + 250 * c) * 2 * M_PI / 1000));
+    });
+    f.controller.ToolButton_ZoomAllClick();
+    QImage image(f.widget.size() * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    f.widget.render(&image);
+    const QRect deviceArea = DevicePixels(f.model.DataArea(), 2);
+    const QRect labels(0, deviceArea.top(), deviceArea.left() - 2, deviceArea.height());
+    EXPECT_GT(FinerThanLogicalPixels(image, deviceArea), deviceArea.width()) << "the traces";
+    EXPECT_GT(FinerThanLogicalPixels(image, labels), 20) << "the Y axis labels";
 }
 
 }  // namespace

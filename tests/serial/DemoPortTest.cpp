@@ -1,5 +1,6 @@
 #include "common/RecordingDialogs.h"
 #include "serial/SerialPort.h"
+#include "serial/SerialPortBackend.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -20,17 +21,47 @@ std::uint8_t Sum8(const std::uint8_t* bytes, std::size_t count) {
     return static_cast<std::uint8_t>(std::accumulate(bytes, bytes + count, 0u));
 }
 
-// The checksum address frame for the first four demo addresses.
-std::array<std::uint8_t, 17> DemoAddressFrame() {
+using Addresses = std::array<std::uint32_t, 4>;
+// Sine, square, sawtooth, noise.
+constexpr Addresses kFirstFour{0x20000000, 0x20000002, 0x20000004, 0x20000006};
+// Counter, sine.
+constexpr Addresses kCounterAndSine{0x20000008, 0x20000000, 0, 0};
+
+// The checksum address frame for these demo addresses.
+std::array<std::uint8_t, 17> DemoAddressFrame(const Addresses& addresses = kFirstFour) {
     std::array<std::uint8_t, 17> frame{};
     for (std::size_t channel = 0; channel < 4; ++channel) {
-        const std::uint32_t address = 0x20000000u + 2u * static_cast<std::uint32_t>(channel);
         for (std::size_t b = 0; b < 4; ++b) {
-            frame[4 * channel + b] = static_cast<std::uint8_t>(address >> (8 * b));
+            frame[4 * channel + b] = static_cast<std::uint8_t>(addresses[channel] >> (8 * b));
         }
     }
     frame[16] = Sum8(frame.data(), 16);
     return frame;
+}
+
+using Samples = std::array<std::int16_t, 4>;
+
+// The sample frames in a stream that may begin part-way into a frame (after a purge or a
+// reopen, the rest of a frame arrives first). A single sum can match by chance at a wrong offset,
+// three frames in a row do not.
+std::vector<Samples> SampleFrames(const std::vector<std::uint8_t>& received) {
+    const auto passes = [&](std::size_t at) { return Sum8(&received[at], 8) == received[at + 8]; };
+    std::size_t start = 0;
+    while (start < kSampleFrameSize && start + 3 * kSampleFrameSize <= received.size() &&
+           !(passes(start) && passes(start + kSampleFrameSize) &&
+             passes(start + 2 * kSampleFrameSize))) {
+        ++start;
+    }
+    std::vector<Samples> frames;
+    for (std::size_t at = start; at + kSampleFrameSize <= received.size(); at += kSampleFrameSize) {
+        EXPECT_TRUE(passes(at)) << "frame at " << at;
+        Samples& samples = frames.emplace_back();
+        for (std::size_t c = 0; c < 4; ++c) {
+            samples[c] =
+                static_cast<std::int16_t>(received[at + 2 * c] | received[at + 2 * c + 1] << 8);
+        }
+    }
+    return frames;
 }
 
 class DemoPortTest : public ::testing::Test {
@@ -40,12 +71,20 @@ class DemoPortTest : public ::testing::Test {
         settings.BaudRate = 115200;
     }
 
+    // As a run does: one byte at a time with a 2 ms pause after each.
+    void SendAsRunDoes(const std::array<std::uint8_t, 17>& frame) {
+        for (const std::uint8_t byte : frame) {
+            ASSERT_TRUE(port.WritePort(&byte, 1));
+            QThread::msleep(2);
+        }
+    }
+
     std::vector<std::uint8_t> ReadAtLeast(std::size_t count) {
         std::vector<std::uint8_t> received;
         std::vector<std::uint8_t> buffer(SerialPort::kReadBound);
         QElapsedTimer clock;
         clock.start();
-        while (received.size() < count && clock.elapsed() < 2000) {
+        while (received.size() < count && clock.elapsed() < 5000) {
             const std::size_t n = port.ReadPort(buffer.data());
             EXPECT_LE(n, SerialPort::kReadBound);
             received.insert(received.end(), buffer.begin(), buffer.begin() + n);
@@ -68,31 +107,11 @@ TEST_F(DemoPortTest, AnswersAnAddressFrameWithSampleFrames) {
     // As a run does: drop whatever the target sent before it took the addresses.
     QThread::msleep(50);
     port.PurgePort();
-    const std::vector<std::uint8_t> received = ReadAtLeast(20 * kSampleFrameSize);
-    ASSERT_GE(received.size(), 20 * kSampleFrameSize);
-    // The purge may have cut into a frame on the line; the rest of it arrives first. A single
-    // sum can match by chance at a wrong offset, three frames in a row do not.
-    const auto alignedAt = [&](std::size_t offset) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint8_t* candidate = &received[offset + k * kSampleFrameSize];
-            if (Sum8(candidate, 8) != candidate[8]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    std::size_t start = 0;
-    while (start < kSampleFrameSize && !alignedAt(start)) {
-        ++start;
-    }
-    for (std::size_t at = start; at + kSampleFrameSize <= received.size(); at += kSampleFrameSize) {
-        const std::uint8_t* sample = received.data() + at;
-        ASSERT_EQ(Sum8(sample, 8), sample[8]) << "frame at " << at;
-        const auto value = [&](int channel) {
-            return static_cast<std::int16_t>(sample[2 * channel] | sample[2 * channel + 1] << 8);
-        };
-        EXPECT_LE(std::abs(value(0)), 20000);
-        EXPECT_TRUE(value(1) == 10000 || value(1) == -10000) << value(1);
+    const std::vector<Samples> frames = SampleFrames(ReadAtLeast(20 * kSampleFrameSize));
+    ASSERT_GE(frames.size(), 19u);
+    for (const Samples& samples : frames) {
+        EXPECT_LE(std::abs(samples[0]), 20000);
+        EXPECT_TRUE(samples[1] == 10000 || samples[1] == -10000) << samples[1];
     }
 
     // Purge drops what the target has sent and nobody took yet.
@@ -116,6 +135,71 @@ TEST_F(DemoPortTest, BackgroundWriteSucceedsFromTheEventLoop) {
     ASSERT_TRUE(finished.wait(2000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
     EXPECT_FALSE(ReadAtLeast(kSampleFrameSize).empty());
+}
+
+// OK in the port dialog during a run reopens the port with the new settings; the board behind
+// it stays powered, so the run goes on with its addresses and its counter.
+TEST_F(DemoPortTest, ReopenWithAnotherBaudRateKeepsTheTargetAsItWas) {
+    ASSERT_TRUE(port.OpenPort());
+    SendAsRunDoes(DemoAddressFrame(kCounterAndSine));
+    port.PurgePort();
+    const std::vector<Samples> before = SampleFrames(ReadAtLeast(30 * kSampleFrameSize));
+    ASSERT_GE(before.size(), 20u);
+
+    settings.BaudRate = 57600;
+    ASSERT_TRUE(port.OpenPort());
+    const std::vector<Samples> after = SampleFrames(ReadAtLeast(30 * kSampleFrameSize));
+    ASSERT_GE(after.size(), 20u);
+    // Frames sent while the port was closed are lost, so the counter jumps once, then counts on.
+    const auto counter = [](const Samples& samples) {
+        return static_cast<std::uint16_t>(samples[0]);
+    };
+    const auto jump = static_cast<std::uint16_t>(counter(after[0]) - counter(before.back()));
+    EXPECT_GE(jump, 1);
+    EXPECT_LE(jump, 5000);
+    int nonZeroSines = 0;
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        EXPECT_EQ(counter(after[k]), static_cast<std::uint16_t>(counter(after[0]) + k));
+        EXPECT_LE(std::abs(after[k][1]), 20000);
+        nonZeroSines += after[k][1] != 0 ? 1 : 0;
+    }
+    EXPECT_GE(nonZeroSines, static_cast<int>(after.size()) - 1);
+}
+
+// The line paces what the PC sends as it paces what the target sends: 54 bytes of 10 bits at
+// 300 baud take 1.8 s before the write is done.
+TEST_F(DemoPortTest, BackgroundWriteTakesTheLineTime) {
+    settings.BaudRate = 300;
+    ASSERT_TRUE(port.OpenPort());
+    QSignalSpy finished(&port, &SerialPort::WriteFinished);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(port.StartWrite(QByteArray(54, 'x')));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_GE(clock.elapsed(), 1700);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+}
+
+// A run's address frame at 1200 baud: each byte takes 8.3 ms to cross, within the write's bound,
+// and the target answers with the addresses it received.
+TEST_F(DemoPortTest, AddressFrameOfARunCrossesASlowLine) {
+    settings.BaudRate = 1200;
+    ASSERT_TRUE(port.OpenPort());
+    QElapsedTimer clock;
+    for (const std::uint8_t byte : DemoAddressFrame(kCounterAndSine)) {
+        clock.restart();
+        ASSERT_TRUE(port.WritePort(&byte, 1));
+        EXPECT_GE(clock.nsecsElapsed(), 8'300'000);
+        EXPECT_LE(clock.elapsed(), WriteTimeLimit(settings, 1).count());
+        QThread::msleep(2);
+    }
+    port.PurgePort();
+    const std::vector<Samples> frames = SampleFrames(ReadAtLeast(4 * kSampleFrameSize));
+    ASSERT_GE(frames.size(), 3u);
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        EXPECT_EQ(static_cast<std::uint16_t>(frames[k][0]),
+                  static_cast<std::uint16_t>(frames[0][0] + k));
+    }
 }
 
 TEST_F(DemoPortTest, RefusesTheSameLineSettingsAsADevice) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -117,6 +118,43 @@ TEST_P(EitherMode, AddressFrameWithBadTrailerKeepsPreviousAddresses) {
         EXPECT_EQ(samples.values[0], ExpectedSawtooth(600 + static_cast<std::int64_t>(k)));
         EXPECT_EQ(samples.values[1], 0);
     }
+}
+
+// The PC closes and reopens its port with another baud rate, as OK in the port dialog does
+// during a run: the board keeps its addresses, mode, sample clock and counter.
+TEST_P(EitherMode, ReopenedLineFindsTheBoardAsItWas) {
+    const LinkMode mode = GetParam();
+    const std::size_t length = SampleFrameLength(mode);
+    TargetLine line;
+    line.Send(AddressFrameFor({kCounter, kSine, 0, 0}, mode));
+    const std::vector<Bytes> before = WholeFrames(line.RunTo(20'950), mode);
+    ASSERT_EQ(before.size(), 20u);  // samples 0..19, counter 0..19
+    line.Target().CloseLine();
+    EXPECT_TRUE(line.RunTo(30'950).empty()) << "nothing reaches a closed port";
+    // Frames at 21..30 ms went out unseen. At 57600 baud a frame takes two periods: the frames
+    // that follow carry samples 30, 32, ...
+    line.Target().OpenLine({57600, 8, 0, 0});
+    const std::vector<Bytes> after = WholeFrames(line.RunTo(60'950), mode);
+    ASSERT_EQ(after.size(), 15u);
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        const auto samples = SamplesOf(after[k]);
+        EXPECT_EQ(samples.values[0], static_cast<std::int16_t>(30 + k)) << "counter, frame " << k;
+        EXPECT_EQ(samples.values[1], ExpectedSine(30 + 2 * static_cast<std::int64_t>(k)))
+            << "sine, frame " << k;
+    }
+
+    // Reopened while a frame is on the line: its bytes that started before are lost (at 61.3 ms
+    // the second is crossing), the rest of it arrives, and whole frames follow (sample 61 on).
+    line.Target().CloseLine();
+    line.Target().AdvanceTo(61'300);
+    line.Target().OpenLine({115200, 8, 0, 0});
+    const Bytes bytes = line.RunTo(70'950);
+    const std::size_t tail = length - 2;
+    ASSERT_EQ(bytes.size() % length, tail);
+    const std::vector<Bytes> whole =
+        WholeFrames(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(tail), bytes.end()), mode);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(SamplesOf(whole[0]).values[1], ExpectedSine(61));
 }
 
 TEST(SimulatedTargetTest, ReceptionRestartsAfter500IdlePeriods) {
@@ -291,6 +329,87 @@ TEST(SimulatedTargetTest, TargetsSideBySideKeepTheirOwnState) {
         EXPECT_EQ(SamplesOf(firstFrames[k]).values[0], static_cast<std::int16_t>(5 + k));
         EXPECT_EQ(SamplesOf(firstFrames[k]).values[1], ExpectedSine(5 + static_cast<int>(k)));
         EXPECT_EQ(SamplesOf(secondFrames[k]).values[0], static_cast<std::int16_t>(k));
+    }
+}
+
+// Bytes from the host cross the line at its speed and reach the firmware one by one.
+TEST(SimulatedTargetTest, HostBytesArriveAtTheirLineTimes) {
+    struct Case {
+        LineSettings line;
+        std::size_t firstCount, secondCount;  // two sends, the second while the first crosses
+        std::int64_t wantFirst, wantSecond;   // microseconds when the last byte of each is in
+    };
+    const Case cases[] = {
+        {{300, 8, 0, 0}, 54, 1, 1'800'000, 1'833'334},  // 10 bits per byte: 33,333.3 us
+        {{9600, 8, 2, 0}, 17, 17, 19'480, 38'959},      // 11 bits per byte: 1145.8 us
+        {{115200, 5, 0, 2}, 1, 0, 70, 70},              // 8 bits per byte: 69.4 us
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.line.BaudRate << " baud");
+        SimulatedTarget target(c.line);
+        EXPECT_EQ(target.SendFromHost(Bytes(c.firstCount, 0)), c.wantFirst);
+        EXPECT_EQ(target.SendFromHost(Bytes(c.secondCount, 0)), c.wantSecond);
+    }
+
+    // At 9600 baud an address frame takes 17.7 ms. Sent at 950 us it is complete at 18.66 ms:
+    // the frame sampled at 10 ms still reads the power-on addresses, the one at 19 ms the new.
+    TargetLine line(9600);
+    line.RunTo(950);
+    const Bytes sineFrame = AddressFrameFor({kSine, kSine, 0, 0}, LinkMode::Checksum);
+    EXPECT_EQ(line.Target().SendFromHost(sineFrame), 18'659);
+    // Sampled at 1, 10 and 19 ms, back to back on the line until 29.1 ms.
+    const std::vector<Bytes> frames = WholeFrames(line.RunTo(29'200), LinkMode::Checksum);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(SamplesOf(frames[1]).values[0], 0);
+    EXPECT_EQ(SamplesOf(frames[2]).values[0], ExpectedSine(18));
+
+    // Purge and a closed line drop what is still crossing: the target never gets the addresses
+    // and goes on sending zeros.
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "purged");
+        TargetLine quiet(9600);
+        quiet.RunTo(950);
+        quiet.Target().SendFromHost(sineFrame);
+        quiet.RunTo(10'950);
+        if (close) {
+            quiet.Target().CloseLine();
+            quiet.Target().OpenLine({9600, 8, 0, 0});
+        } else {
+            quiet.Target().Purge();
+        }
+        const Bytes bytes = quiet.RunTo(100'000);
+        EXPECT_GT(bytes.size(), 50u);
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
+    }
+}
+
+// Hours with the PC's port closed cost little to catch up on, and the board comes back with its
+// sample clock on time and a half-received address frame forgotten, as a board's would be.
+TEST(SimulatedTargetTest, LongClosedStretchKeepsTheClock) {
+    TargetLine line;
+    line.Send(AddressFrameFor({kCounter, kSine, kSawtooth, 0}, LinkMode::Crc16));
+    const std::vector<Bytes> before = WholeFrames(line.RunTo(10'950), LinkMode::Crc16);
+    ASSERT_FALSE(before.empty());
+    const auto lastCounter = static_cast<std::uint16_t>(SamplesOf(before.back()).values[0]);
+    line.Send({1, 2, 3, 4, 5});  // an address frame cut short
+    line.Target().CloseLine();
+    const std::int64_t reopened = 10'950 + 10LL * 3600 * 1'000'000;
+    line.Target().AdvanceTo(reopened);
+    line.Target().OpenLine({115200, 8, 0, 0});
+    line.Send(AddressFrameFor({kCounter, kSine, kSawtooth, 0}, LinkMode::Checksum));
+
+    const std::vector<Bytes> after = WholeFrames(line.RunTo(reopened + 5'000), LinkMode::Checksum);
+    ASSERT_EQ(after.size(), 5u) << "the new address frame was taken whole";
+    const auto firstCounter = static_cast<std::uint16_t>(SamplesOf(after[0]).values[0]);
+    EXPECT_GT(static_cast<std::uint16_t>(firstCounter - lastCounter), 1)
+        << "the counter ran on while the port was closed";
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        const std::int64_t index = reopened / 1000 + static_cast<std::int64_t>(k);
+        const auto samples = SamplesOf(after[k]);
+        EXPECT_EQ(samples.values[1], ExpectedSine(index));
+        EXPECT_EQ(samples.values[2], ExpectedSawtooth(index));
+        EXPECT_EQ(static_cast<std::uint16_t>(samples.values[0]),
+                  static_cast<std::uint16_t>(firstCounter + k));
     }
 }
 
