@@ -56,7 +56,9 @@ std::int32_t ChannelTrace::AddXY(double x, double y) {
     envelope_.Append(appended_, sample);
     ++appended_;
     if (listener_ != nullptr) {
-        listener_->PointAppended(*this, x, y);
+        // The trace's own X (first X plus running number), not the caller's: the acquisition
+        // counts in 32 bits and would send a listener back to 0 after 2^32 frames.
+        listener_->PointAppended(*this, SequenceX(appended_ - 1), y);
     }
     return static_cast<std::int32_t>(slot);
 }

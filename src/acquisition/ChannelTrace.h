@@ -14,8 +14,8 @@ namespace tracelet {
 
 class ChannelTrace;
 
-// Told of every point a trace stores; the plot's axis tracking listens here. Called for every
-// append, so it must stay cheap.
+// Told of every point a trace stores, with the X the trace keeps for it; the plot's axis tracking
+// listens here. Called for every append, so it must stay cheap.
 class AppendListener {
   public:
     virtual ~AppendListener() = default;

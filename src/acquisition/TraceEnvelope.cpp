@@ -31,7 +31,9 @@ void TraceEnvelope::Reserve(std::int32_t capacity) {
 
 SampleRange TraceEnvelope::Query(std::uint64_t begin, std::uint64_t end, const std::int16_t* ring,
                                  std::uint64_t capacity) const {
-    SampleRange result{ring[begin % capacity], ring[begin % capacity]};
+    // Seeded empty rather than from the first sample: reading that costs a division and a cache
+    // miss per column; the stretch is never empty, so the first merge sets both ends.
+    SampleRange result{INT16_MAX, INT16_MIN};
     // Raw samples up to the first boundary of level 0 and after the last one; then, level by
     // level, the partial buckets at both ends, until the remaining middle fits no coarser bucket.
     auto rawPart = [&](std::uint64_t from, std::uint64_t to) {

@@ -72,7 +72,9 @@ SaveResult SaveStream::Open() {
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary_ = target_;
-        temporary_ += "." + RandomTag() + ".part";
+        temporary_ += '.';
+        temporary_ += RandomTag();
+        temporary_ += ".part";
         std::FILE* handle = CreateNewFile(temporary_);
         if (handle == nullptr) {
             if (errno == EEXIST) {

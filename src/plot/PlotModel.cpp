@@ -45,10 +45,7 @@ const PlotAxis& PlotModel::YAxisOf(const ChannelTrace& trace) const {
     return YAxis(axis >= 0 ? axis : 0);
 }
 
-void PlotModel::PointAppended(const ChannelTrace& trace, double, double y) {
-    // The X the trace gives the point (first X plus running number), not the caller's: the
-    // acquisition counts in 32 bits and would send the view back to 0 after 2^32 frames.
-    const double x = trace.SequenceX(trace.AppendedSinceClear() - 1);
+void PlotModel::PointAppended(const ChannelTrace& trace, double x, double y) {
     const bool markers = trace.MarkersVisible();
     if (xAxis_.TrackingEnabled()) {
         const double margin = markers && dataArea_.width() > 0

@@ -118,6 +118,16 @@ std::uint64_t SizeOf(Dwarf_Die* type, const TypeFacts& facts) {
 
 }  // namespace
 
+std::string DimensionText(std::uint64_t count) {
+    // Appended piece by piece: GCC 12 warns wrongly about "[" + std::string at -O2 and above.
+    std::string text = "[";
+    if (count > 0) {
+        text += std::to_string(count);
+    }
+    text += ']';
+    return text;
+}
+
 bool ReferencedDie(Dwarf_Die* die, unsigned int name, Dwarf_Die* result) {
     Dwarf_Attribute attribute;
     return dwarf_attr_integrate(die, name, &attribute) != nullptr &&
@@ -188,7 +198,7 @@ std::string DwarfTypes::NameOf(Dwarf_Die* type, int depth) {
         case DW_TAG_array_type: {
             std::string name = targetName();
             for (const std::uint64_t count : DimensionsOf(type)) {
-                name += count > 0 ? "[" + std::to_string(count) + "]" : "[]";
+                name += DimensionText(count);
             }
             return name;
         }

@@ -40,4 +40,7 @@ class DwarfTypes {
 // DW_AT_abstract_origin); false when there is none.
 bool ReferencedDie(Dwarf_Die* die, unsigned int name, Dwarf_Die* result);
 
+// "[count]" as array types show a dimension; "[]" when its length is not known.
+std::string DimensionText(std::uint64_t count);
+
 }  // namespace tracelet

@@ -132,7 +132,7 @@ void TypeExpansion::Elements(std::uint64_t address, const TypeFacts& array, std:
     std::string rowType = elementFacts.Name;
     for (std::size_t inner = dimension + 1; inner < dimensions.size(); ++inner) {
         stride = SaturatingProduct(stride, dimensions[inner]);
-        rowType += "[" + std::to_string(dimensions[inner]) + "]";
+        rowType += DimensionText(dimensions[inner]);
     }
     const std::uint64_t count = dimensions[dimension];
     const std::uint64_t shown = std::min<std::uint64_t>(count, limits_.ArrayElements);
