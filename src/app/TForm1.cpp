@@ -6,6 +6,7 @@
 #include "TAboutBox.h"
 #include "TProtocolForm.h"
 #include "ToolLauncher.h"
+#include "VariablesControls.h"
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelAddress.h"
 #include "common/CentreOnScreen.h"
@@ -106,6 +107,7 @@ TForm1::TForm1(Parts parts)
     BuildCentralArea();
     BuildStatusBar();
     BuildMeasureControls();
+    BuildVariablesControls();
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth, kMinimumHeight);
@@ -114,6 +116,8 @@ TForm1::TForm1(Parts parts)
     connect(&parts_.run, &AcquisitionRun::RunningChanged, this, &TForm1::RunningChanged);
     WirePlot();
     FormCreate();
+    // After config.dat, so that channels following a variable by name move to its address now.
+    variablesControls_->OpenRemembered();
 }
 
 TForm1::~TForm1() = default;
@@ -490,6 +494,16 @@ void TForm1::BuildMeasureControls() {
     measureControls_->AttachOthersGroup(
         *static_cast<QGridLayout*>(findChild<QWidget*>(QStringLiteral("GroupBox1"))->layout()));
     plotController_.SetScalings(&parts_.measurement.Settings().Scalings);
+}
+
+void TForm1::BuildVariablesControls() {
+    variablesControls_ = new VariablesControls({*this, parts_.measurement, parts_.dialogs});
+    variablesControls_->AddToSetupMenu(*findChild<QMenu*>(QStringLiteral("Setup1")));
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+        variablesControls_->AttachChannel(
+            channel, {*findChild<QWidget*>(QStringLiteral("GroupBox%1").arg(channel + 2)),
+                      *addressEdits_[channel], *titleEdits_[channel], *checkBoxes_[channel]});
+    }
 }
 
 void TForm1::BuildStatusBar() {

@@ -40,6 +40,7 @@ class TProtocolForm;
 class TSComAssistantForm;
 class TitleEdit;
 class UserDialogs;
+class VariablesControls;
 
 // The main window: toolbar, menus, plot panel, the channel controls, RUN/STOP and the status
 // bar. It wires the controls to the acquisition, the files and the other windows and keeps no
@@ -93,6 +94,7 @@ class TForm1 : public QMainWindow {
     QWidget* BuildOthersGroup();
     void BuildStatusBar();
     void BuildMeasureControls();
+    void BuildVariablesControls();
     QAction* NewAction(const QString& name, const QString& text,
                        const std::function<void()>& handler);
 
@@ -153,6 +155,7 @@ class TForm1 : public QMainWindow {
     TProtocolForm* protocolForm_ = nullptr;
     TSComAssistantForm* terminal_ = nullptr;
     MeasureControls* measureControls_ = nullptr;
+    VariablesControls* variablesControls_ = nullptr;
 
     // Menu entries and the toolbar buttons that share them.
     QAction* LoadData1 = nullptr;

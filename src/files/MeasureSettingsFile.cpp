@@ -82,6 +82,16 @@ QByteArray EncodeMeasureSettings(const MeasureSettings& settings) {
     if (settings.UserPeriodSeconds) {
         text += "PeriodSeconds=" + Number(*settings.UserPeriodSeconds) + '\n';
     }
+    // Only once the Variables view was used, so the plain program's file stays as it was.
+    const VariableAssignments& variables = settings.Variables;
+    if (!(variables == VariableAssignments{})) {
+        text += "\n[Variables]\nElf=" + Quoted(variables.ElfPath) + '\n';
+        for (std::size_t c = 0; c < kChannelCount; ++c) {
+            if (!variables.ChannelNames[c].isEmpty()) {
+                text += ChannelGroup(c).toLatin1() + '=' + Quoted(variables.ChannelNames[c]) + '\n';
+            }
+        }
+    }
     return text;
 }
 
@@ -108,6 +118,11 @@ MeasureSettings LoadMeasureSettings(const QString& iniPath) {
     if (const auto period = ReadNumber(ini, QStringLiteral("Time/PeriodSeconds"));
         period && *period > 0) {
         settings.UserPeriodSeconds = period;
+    }
+    settings.Variables.ElfPath = ini.value(QStringLiteral("Variables/Elf")).toString();
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        settings.Variables.ChannelNames[c] =
+            ini.value(QStringLiteral("Variables/") + ChannelGroup(c)).toString();
     }
     return settings;
 }

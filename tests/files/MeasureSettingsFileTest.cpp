@@ -15,12 +15,20 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     QTemporaryDir dir;
     const QString path = dir.filePath("tracelet.ini");
     EXPECT_EQ(LoadMeasureSettings(path), MeasureSettings{}) << "no file: the plain program";
+    ASSERT_TRUE(SaveMeasureSettings(path, MeasureSettings{}));
+    QFile plain(path);
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(plain.readAll().contains("[Variables]")) << "no ELF file used: no section";
+    plain.close();
 
     MeasureSettings settings;
     settings.Scalings[1] = {false, 12, -2.5, 1e6, QStringLiteral("\u00b0C \u03a9")};
     settings.Scalings[2] = {true, 0, 0.1, -1.0 / 3.0, QStringLiteral(" a\"b\\c,d;e=f\\x41 ")};
     settings.TimeAxis = true;
     settings.UserPeriodSeconds = 125e-6;
+    settings.Variables.ElfPath = QStringLiteral("/home/me/fw \"v2\"/motor.elf");
+    settings.Variables.ChannelNames[1] = QStringLiteral("motor.speed");
+    settings.Variables.ChannelNames[3] = QStringLiteral("adc[3]");
     ASSERT_TRUE(SaveMeasureSettings(path, settings));
     EXPECT_EQ(LoadMeasureSettings(path), settings);
 

@@ -1,0 +1,249 @@
+#include "VariablesControls.h"
+
+#include "ChannelEdits.h"
+#include "VariablesByteOrder.h"
+#include "VariablesDock.h"
+#include "VariablesFileWatch.h"
+#include "VariablesModel.h"
+#include "acquisition/ChannelAddress.h"
+#include "common/UserDialogs.h"
+#include "measure/Measurement.h"
+#include "symbols/VariableLookup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QStatusTipEvent>
+
+#include <algorithm>
+
+namespace tracelet {
+
+namespace {
+
+const FileDialogOptions kElfOpenDialog{
+    QStringLiteral("ELF files (*.elf *.axf *.out)|*.elf *.axf *.out|All files (*)|*"), {}};
+
+constexpr std::uint64_t kLargestAddress = 0xFFFFFFFFu;
+
+}  // namespace
+
+VariablesControls::VariablesControls(Parts parts)
+    : QObject(&parts.window),
+      parts_(parts),
+      dock_(new VariablesDock(&parts.window)),
+      watch_(new VariablesFileWatch(this)),
+      assignments_(parts.measurement.Settings().Variables) {
+    dock_->hide();
+    parts_.window.addDockWidget(Qt::RightDockWidgetArea, dock_);
+    connect(dock_, &VariablesDock::OpenRequested, this, &VariablesControls::OpenClick);
+    connect(dock_, &VariablesDock::AssignRequested, this, &VariablesControls::Assign);
+    connect(dock_, &VariablesDock::AssignToFreeRequested, this, &VariablesControls::AssignToFree);
+    connect(watch_, &VariablesFileWatch::Reloaded, this, &VariablesControls::Reloaded);
+    connect(watch_, &VariablesFileWatch::ReloadFailed, this, [this](const QString& error) {
+        Note(QStringLiteral("%1 changed but does not read: %2").arg(FileName(), error));
+    });
+}
+
+void VariablesControls::AddToSetupMenu(QMenu& setup) {
+    auto* show = new QAction(QStringLiteral("&Variables..."), this);
+    show->setObjectName(QStringLiteral("ShowVariables"));
+    show->setStatusTip(QStringLiteral("Pick channels by name from the firmware's ELF file"));
+    connect(show, &QAction::triggered, this, [this] {
+        dock_->show();
+        dock_->raise();
+    });
+    setup.addAction(show);
+}
+
+void VariablesControls::AttachChannel(std::size_t channel, const Channel& parts) {
+    groups_[channel] = &parts.group;
+    addresses_[channel] = &parts.address;
+    titles_[channel] = &parts.title;
+    boxes_[channel] = &parts.box;
+    parts.group.setAcceptDrops(true);
+    parts.group.installEventFilter(this);
+    // Only the user's typing: the program's own setText keeps the name.
+    connect(&parts.address, &QLineEdit::textEdited, this, [this, channel] {
+        if (!assignments_.ChannelNames[channel].isEmpty()) {
+            assignments_.ChannelNames[channel].clear();
+            Remember();
+        }
+    });
+}
+
+void VariablesControls::OpenRemembered() {
+    const QString path = assignments_.ElfPath;
+    if (path.isEmpty()) {
+        return;
+    }
+    const ElfVariables listing = ReadElfFile(path);
+    if (!listing.Error.empty()) {
+        return;
+    }
+    Open(path, listing);
+    if (const QStringList notes = Resolve(); !notes.isEmpty()) {
+        Note(notes.join(QStringLiteral("; ")));
+    }
+}
+
+void VariablesControls::OpenClick() {
+    const std::optional<QString> path = parts_.dialogs.AskOpenFileName(kElfOpenDialog);
+    if (!path) {
+        return;
+    }
+    const ElfVariables listing = ReadElfFile(*path);
+    if (!listing.Error.empty()) {
+        parts_.dialogs.ShowMessage(QString::fromStdString(listing.Error));
+        return;
+    }
+    Open(*path, listing);
+    assignments_.ElfPath = QFileInfo(*path).absoluteFilePath();
+    Remember();
+    if (const QStringList notes = Resolve(); !notes.isEmpty()) {
+        Note(notes.join(QStringLiteral("; ")));
+    }
+}
+
+void VariablesControls::Open(const QString& path, const ElfVariables& listing) {
+    dock_->Model().SetRows(BuildVariableRows(listing.Variables, IsBigEndianElf(path)));
+    dock_->ShowFileName(QDir::toNativeSeparators(path));
+    watch_->Watch(path);
+    if (!listing.Warning.empty()) {
+        Note(QString::fromStdString(listing.Warning));
+    }
+}
+
+void VariablesControls::Reloaded(const ElfVariables& listing) {
+    Open(assignments_.ElfPath, listing);
+    const QStringList notes = Resolve();
+    Note(notes.isEmpty() ? QStringLiteral("%1 reloaded").arg(FileName())
+                         : notes.join(QStringLiteral("; ")));
+}
+
+QStringList VariablesControls::Resolve() {
+    QStringList notes;
+    const std::vector<Variable>& rows = dock_->Model().Rows().Rows;
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+        const QString& name = assignments_.ChannelNames[channel];
+        if (name.isEmpty() || addresses_[channel] == nullptr) {
+            continue;
+        }
+        const std::vector<std::size_t> found = FindVariables(rows, name.toStdString());
+        if (found.empty() || rows[found.front()].Address > kLargestAddress) {
+            notes << QStringLiteral("CH%1: %2 is gone from %3, the channel keeps %4")
+                         .arg(channel + 1)
+                         .arg(name, FileName(), addresses_[channel]->text());
+            continue;
+        }
+        const std::uint64_t address = rows[found.front()].Address;
+        if (addresses_[channel]->text() != FormatAddress(static_cast<std::uint32_t>(address))) {
+            SetAddress(channel, address);
+            notes << QStringLiteral("CH%1: %2 moved to %3")
+                         .arg(channel + 1)
+                         .arg(name, addresses_[channel]->text());
+        }
+    }
+    return notes;
+}
+
+void VariablesControls::Assign(std::uint32_t row, std::size_t channel) {
+    const VariableRows& rows = dock_->Model().Rows();
+    const Variable& variable = rows.Rows[row];
+    const WordRead read = rows.Reads[row];
+    const QString name = QString::fromStdString(variable.Name);
+    if (const QString refusal = RefusalText(variable, read); !refusal.isEmpty()) {
+        parts_.dialogs.ShowMessage(refusal);
+        return;
+    }
+    if (variable.Address > kLargestAddress) {
+        parts_.dialogs.ShowMessage(
+            QStringLiteral("%1 lies above the 32-bit addresses a channel reads.").arg(name));
+        return;
+    }
+    SetAddress(channel, variable.Address);
+    titles_[channel]->SetTitle(FitTitle(variable.Name, TitleEdit::kMaxTypedLength));
+    if (const std::optional<bool> isSigned = SignedWord(variable, read)) {
+        ChannelScaling scaling = parts_.measurement.Scaling(channel);
+        scaling.Signed = *isSigned;
+        parts_.measurement.SetScaling(channel, scaling);
+    }
+    assignments_.ChannelNames[channel] = name;
+    Remember();
+    if (read == WordRead::Byte) {
+        Note(QStringLiteral("CH%1 reads %2 together with the byte after it")
+                 .arg(channel + 1)
+                 .arg(name));
+    }
+}
+
+void VariablesControls::AssignToFree(std::uint32_t row) {
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+        // Every channel starts ticked at address 00000000, which reads nothing useful.
+        const bool unused =
+            boxes_[channel] != nullptr &&
+            (!boxes_[channel]->isChecked() || addresses_[channel]->text() == FormatAddress(0));
+        if (unused && assignments_.ChannelNames[channel].isEmpty()) {
+            Assign(row, channel);
+            return;
+        }
+    }
+    parts_.dialogs.ShowMessage(
+        QStringLiteral("No channel is free (unticked or at address 00000000, and following no "
+                       "variable). Use the CH1 to CH4 buttons, or drag the variable onto a "
+                       "channel."));
+}
+
+bool VariablesControls::eventFilter(QObject* watched, QEvent* event) {
+    const auto group = std::find(groups_.begin(), groups_.end(), watched);
+    if (group == groups_.end()) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+        return false;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString format = QString::fromLatin1(VariablesModel::kMimeType);
+    if (!drop->mimeData()->hasFormat(format)) {
+        return false;
+    }
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop) {
+        const std::string name = drop->mimeData()->data(format).toStdString();
+        const std::vector<std::size_t> found = FindVariables(dock_->Model().Rows().Rows, name);
+        if (!found.empty()) {
+            Assign(static_cast<std::uint32_t>(found.front()),
+                   static_cast<std::size_t>(group - groups_.begin()));
+        }
+    }
+    return true;
+}
+
+void VariablesControls::SetAddress(std::size_t channel, std::uint64_t address) {
+    addresses_[channel]->setText(FormatAddress(static_cast<std::uint32_t>(address)));
+    emit addresses_[channel]->Exited();
+}
+
+void VariablesControls::Remember() {
+    MeasureSettings settings = parts_.measurement.Settings();
+    settings.Variables = assignments_;
+    parts_.measurement.SetSettings(settings);
+}
+
+void VariablesControls::Note(const QString& text) {
+    QStatusTipEvent tip(text);
+    QCoreApplication::sendEvent(&parts_.window, &tip);
+}
+
+QString VariablesControls::FileName() const {
+    return QFileInfo(assignments_.ElfPath).fileName();
+}
+
+}  // namespace tracelet

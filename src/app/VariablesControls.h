@@ -1,0 +1,88 @@
+#pragma once
+
+#include "acquisition/ChannelConfig.h"
+#include "measure/MeasureSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+namespace tracelet {
+
+class AddressEdit;
+class Measurement;
+class TitleEdit;
+class UserDialogs;
+class VariablesDock;
+class VariablesFileWatch;
+struct ElfVariables;
+
+// Channels picked by name from the firmware's ELF file, kept out of the main window: the
+// Setup menu's "Variables..." entry and its dock, assigning a variable to a channel (a button,
+// a double click, a drag onto the channel's group) and following the file when it is rebuilt.
+// Assigning types the address into the channel's edit and leaves it, so the address rules are
+// the ones of a typed address; typing an address by hand makes the channel forget the name.
+class VariablesControls : public QObject {
+    Q_OBJECT
+  public:
+    struct Parts {
+        QMainWindow& window;
+        Measurement& measurement;
+        UserDialogs& dialogs;
+    };
+    struct Channel {
+        QWidget& group;
+        AddressEdit& address;
+        TitleEdit& title;
+        QCheckBox& box;
+    };
+
+    explicit VariablesControls(Parts parts);
+
+    void AddToSetupMenu(QMenu& setup);
+    // The channel's group takes variables dropped on it.
+    void AttachChannel(std::size_t channel, const Channel& parts);
+    // Lists the file remembered in tracelet.ini if it still reads, quietly otherwise, and moves
+    // the channels assigned by name to where the file puts their variables now.
+    void OpenRemembered();
+
+    // Asks for a file and lists it; a file that does not read leaves the listing as it was.
+    void OpenClick();
+    void Assign(std::uint32_t row, std::size_t channel);
+    // The first channel that follows no variable and is unticked or reads address 00000000; a
+    // message when there is none.
+    void AssignToFree(std::uint32_t row);
+
+    VariablesDock* Dock() const { return dock_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Open(const QString& path, const ElfVariables& listing);
+    void Reloaded(const ElfVariables& listing);
+    // Moves the channels assigned by name to their variables' addresses; a line for each change.
+    QStringList Resolve();
+    void SetAddress(std::size_t channel, std::uint64_t address);
+    void Remember();
+    void Note(const QString& text);
+    QString FileName() const;
+
+    Parts parts_;
+    VariablesDock* dock_;
+    VariablesFileWatch* watch_;
+    std::array<QWidget*, kChannelCount> groups_{};
+    std::array<AddressEdit*, kChannelCount> addresses_{};
+    std::array<TitleEdit*, kChannelCount> titles_{};
+    std::array<QCheckBox*, kChannelCount> boxes_{};
+    VariableAssignments assignments_;
+};
+
+}  // namespace tracelet
