@@ -493,7 +493,9 @@ void TForm1::BuildMeasureControls() {
     }
     measureControls_->AttachOthersGroup(
         *static_cast<QGridLayout*>(findChild<QWidget*>(QStringLiteral("GroupBox1"))->layout()));
-    plotController_.SetScalings(&parts_.measurement.Settings().Scalings);
+    // The axes and readouts speak the user's units; a change shows at once.
+    parts_.plot.SetMeasurement(&parts_.measurement);
+    connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
 }
 
 void TForm1::BuildVariablesControls() {

@@ -3,6 +3,7 @@
 #include "Truncate.h"
 #include "common/StrToInt.h"
 #include "common/UserDialogs.h"
+#include "measure/Measurement.h"
 
 #include <algorithm>
 
@@ -284,7 +285,8 @@ std::optional<ReadoutTexts> PlotController::iPlotMouseMove(int x) {
             continue;
         }
         // Dec shows a scaled channel's engineering value; Hex always the word on the line.
-        const ChannelScaling* scaling = scalings_ != nullptr ? &(*scalings_)[c] : nullptr;
+        const Measurement* measurement = model_.GetMeasurement();
+        const ChannelScaling* scaling = measurement != nullptr ? &measurement->Scaling(c) : nullptr;
         if (format_ == DisplayFormat::Dec && scaling != nullptr && !scaling->IsIdentity()) {
             texts[c] = scaling->Text(scaling->Value(static_cast<std::int16_t>(*value)));
         } else {

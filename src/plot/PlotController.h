@@ -3,7 +3,6 @@
 #include "DisplayFormat.h"
 #include "PlotModel.h"
 #include "ViewHistory.h"
-#include "measure/ChannelScaling.h"
 
 #include <QObject>
 #include <QString>
@@ -47,9 +46,6 @@ class PlotController : public QObject {
     static constexpr int kCursorOffsetPixels = 10;
 
     PlotController(PlotModel& model, UserDialogs& dialogs, QObject* parent = nullptr);
-
-    // The channels' scaling for the Dec readouts; without it they show the words.
-    void SetScalings(const ChannelScalings* scalings) { scalings_ = scalings; }
 
     PlotToolbarState ToolbarState() const;
     DisplayFormat Format() const { return format_; }
@@ -125,7 +121,6 @@ class PlotController : public QObject {
     DisplayFormat format_ = DisplayFormat::Dec;
     std::int32_t intervalMark_ = 0;
     std::int32_t previousMark_ = 0;
-    const ChannelScalings* scalings_ = nullptr;
     int marksSet_ = 0;  // double clicks that set a mark, counted up to two
     PlotToolbarState shown_;
 };

@@ -13,6 +13,8 @@
 
 namespace tracelet {
 
+class Measurement;
+
 enum class MouseMode { Scroll, Zoom };
 
 // Which axes a mouse gesture moves: Shift locks a drag to one direction.
@@ -79,6 +81,11 @@ class PlotModel : public QObject, private AppendListener {
 
     // Geometry: the widget tells its size; the data area follows from it and the visible Y axes.
     void SetPlotSize(QSize size);
+
+    // The measuring state the axes' labels follow (time axis, channel scaling); none: samples
+    // and words, as the plain program shows them.
+    void SetMeasurement(const Measurement* measurement) { measurement_ = measurement; }
+    const Measurement* GetMeasurement() const { return measurement_; }
     QSize PlotSize() const { return size_; }
     QRect DataArea() const { return dataArea_; }
     int VisibleYAxisCount() const;
@@ -117,6 +124,7 @@ class PlotModel : public QObject, private AppendListener {
     void ModesChanged();
 
   private:
+    const Measurement* measurement_ = nullptr;
     void PointAppended(const ChannelTrace& trace, double x, double y) override;
     void AfterYSpanSet(int axis, bool changed);
     void UpdateDataArea();

@@ -5,6 +5,7 @@
 #include "PlotLayout.h"
 #include "PlotModel.h"
 #include "Truncate.h"
+#include "measure/Measurement.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -102,15 +103,13 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
     painter.setFont(font_);
 
     const PlotAxis& xAxis = model.XAxis();
-    const AxisTicks xTicks =
-        AxisTicks::For(xAxis.Min(), xAxis.Span(), area.width(), kXPixelsPerTick);
+    const TickMarks xTicks = XTicks(model, area);
     int gridAxis = 0;
     while (gridAxis < PlotModel::kYAxisCount - 1 && !model.YAxis(gridAxis).Visible()) {
         ++gridAxis;
     }
     const PlotAxis& gridYAxis = model.YAxis(gridAxis);
-    const AxisTicks gridYTicks =
-        AxisTicks::For(gridYAxis.Min(), gridYAxis.Span(), area.height(), kYPixelsPerTick);
+    const TickMarks gridYTicks = YTicks(model, gridAxis, area);
     PaintXAxis(painter, area, xTicks, xAxis);
     int band = 0;
     for (int axis = 0; axis < PlotModel::kYAxisCount; ++axis) {
@@ -118,10 +117,8 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
         if (!yAxis.Visible()) {
             continue;
         }
-        const AxisTicks ticks = axis == gridAxis ? gridYTicks
-                                                 : AxisTicks::For(yAxis.Min(), yAxis.Span(),
-                                                                  area.height(), kYPixelsPerTick);
-        PaintYAxis(painter, area, band++, axis, ticks, yAxis);
+        PaintYAxis(painter, area, band++, axis,
+                   axis == gridAxis ? gridYTicks : YTicks(model, axis, area), yAxis);
     }
 
     BuildGrid(area, xTicks, xAxis, gridYTicks, gridYAxis);
@@ -147,20 +144,43 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
     }
 }
 
-void PlotRenderer::BuildGrid(const QRect& area, const AxisTicks& xTicks, const PlotAxis& xAxis,
-                             const AxisTicks& yTicks, const PlotAxis& yAxis) {
+TickMarks PlotRenderer::XTicks(const PlotModel& model, const QRect& area) {
+    const PlotAxis& axis = model.XAxis();
+    const Measurement* measurement = model.GetMeasurement();
+    const std::optional<double> period =
+        measurement != nullptr ? measurement->TimeAxisPeriod() : std::nullopt;
+    return period ? TickMarks::Time(axis.Min(), axis.Span(), *period, area.width(), kXPixelsPerTick)
+                  : TickMarks::Plain(axis.Min(), axis.Span(), area.width(), kXPixelsPerTick);
+}
+
+TickMarks PlotRenderer::YTicks(const PlotModel& model, int axisIndex, const QRect& area) {
+    const PlotAxis& axis = model.YAxis(axisIndex);
+    const Measurement* measurement = model.GetMeasurement();
+    // Y axis n belongs to channel n.
+    if (measurement != nullptr) {
+        const ChannelScaling& scaling = measurement->Scaling(static_cast<std::size_t>(axisIndex));
+        if (!scaling.IsIdentity()) {
+            return TickMarks::Engineering(axis.Min(), axis.Span(), scaling, area.height(),
+                                          kYPixelsPerTick);
+        }
+    }
+    return TickMarks::Plain(axis.Min(), axis.Span(), area.height(), kYPixelsPerTick);
+}
+
+void PlotRenderer::BuildGrid(const QRect& area, const TickMarks& xTicks, const PlotAxis& xAxis,
+                             const TickMarks& yTicks, const PlotAxis& yAxis) {
     // On the logical pixels of the axes' tick marks, scaled: the grid looks as it does at ratio 1.
     const auto device = [this](int logical) {
         return static_cast<int>(std::floor(logical * ratio_));
     };
     gridColumns_.clear();
     const AxisMapping x = XPixels(xAxis, area);
-    for (double value : xTicks.values) {
+    for (double value : xTicks.positions) {
         gridColumns_.push_back(device(ToPixel(x(value))));
     }
     gridRows_.clear();
     const AxisMapping y = YPixels(yAxis, area);
-    for (double value : yTicks.values) {
+    for (double value : yTicks.positions) {
         gridRows_.push_back(device(ToPixel(y(value))));
     }
     grid_.Build(DevicePixels(area, ratio_), gridColumns_, gridRows_,
@@ -168,36 +188,36 @@ void PlotRenderer::BuildGrid(const QRect& area, const AxisTicks& xTicks, const P
                 PlotColors::Grid().rgb());
 }
 
-void PlotRenderer::PaintXAxis(QPainter& painter, const QRect& area, const AxisTicks& ticks,
+void PlotRenderer::PaintXAxis(QPainter& painter, const QRect& area, const TickMarks& ticks,
                               const PlotAxis& axis) {
     const int baseline = area.bottom() + 1;
     painter.setPen(PlotColors::Silver());
     painter.drawLine(area.left(), baseline, area.right(), baseline);
     const AxisMapping x = XPixels(axis, area);
     const int textHeight = PlotLayout::kXAxisBandHeight - kTickLength;
-    for (double value : ticks.values) {
-        const int column = ToPixel(x(value));
+    for (std::size_t i = 0; i < ticks.positions.size(); ++i) {
+        const int column = ToPixel(x(ticks.positions[i]));
         painter.drawLine(column, baseline, column, baseline + kTickLength);
         painter.drawText(QRect(column - kXPixelsPerTick / 2, baseline + kTickLength,
                                kXPixelsPerTick, textHeight),
-                         Qt::AlignHCenter | Qt::AlignTop, ticks.Label(value));
+                         Qt::AlignHCenter | Qt::AlignTop, ticks.labels[i]);
     }
 }
 
 void PlotRenderer::PaintYAxis(QPainter& painter, const QRect& area, int band, int axisIndex,
-                              const AxisTicks& ticks, const PlotAxis& axis) {
+                              const TickMarks& ticks, const PlotAxis& axis) {
     const int line = area.left() - 1 - band * PlotLayout::kYAxisBandWidth;
     painter.setPen(PlotColors::YAxisLine(axisIndex));
     painter.drawLine(line, area.top(), line, area.bottom());
     const AxisMapping y = YPixels(axis, area);
     const int textWidth = PlotLayout::kYAxisBandWidth - kTickLength - 3;
-    for (double value : ticks.values) {
-        const int row = ToPixel(y(value));
+    for (std::size_t i = 0; i < ticks.positions.size(); ++i) {
+        const int row = ToPixel(y(ticks.positions[i]));
         painter.setPen(PlotColors::YAxisLine(axisIndex));
         painter.drawLine(line - kTickLength, row, line, row);
         painter.setPen(PlotColors::YAxisLabel(axisIndex));
         painter.drawText(QRect(line - kTickLength - 2 - textWidth, row - 8, textWidth, 16),
-                         Qt::AlignRight | Qt::AlignVCenter, ticks.Label(value));
+                         Qt::AlignRight | Qt::AlignVCenter, ticks.labels[i]);
     }
 }
 

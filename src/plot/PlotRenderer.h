@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AxisTicks.h"
 #include "ColumnRuns.h"
 #include "DevicePixels.h"
 #include "GridRows.h"
 #include "MarkerStamps.h"
+#include "TickMarks.h"
 
 #include <QFont>
 #include <QImage>
@@ -42,12 +42,16 @@ class PlotRenderer {
 
   private:
     // The background rows of the data area (`area` in logical pixels) at the frame's ratio.
-    void BuildGrid(const QRect& area, const AxisTicks& xTicks, const PlotAxis& xAxis,
-                   const AxisTicks& yTicks, const PlotAxis& yAxis);
-    void PaintXAxis(QPainter& painter, const QRect& area, const AxisTicks& ticks,
+    void BuildGrid(const QRect& area, const TickMarks& xTicks, const PlotAxis& xAxis,
+                   const TickMarks& yTicks, const PlotAxis& yAxis);
+    void PaintXAxis(QPainter& painter, const QRect& area, const TickMarks& ticks,
                     const PlotAxis& axis);
     void PaintYAxis(QPainter& painter, const QRect& area, int band, int axisIndex,
-                    const AxisTicks& ticks, const PlotAxis& axis);
+                    const TickMarks& ticks, const PlotAxis& axis);
+    // Seconds when the time axis is on and the period known, else sample numbers.
+    static TickMarks XTicks(const PlotModel& model, const QRect& area);
+    // Engineering values when the axis's channel is scaled, else words.
+    static TickMarks YTicks(const PlotModel& model, int axisIndex, const QRect& area);
     // Lays a trace out in device pixels: the raw points in view as a polyline (and markers) when
     // there are fewer than two samples per pixel column; otherwise the envelope's columns as
     // runs, which the data area's pass writes straight into the frame's pixels (one vertical run

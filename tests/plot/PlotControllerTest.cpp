@@ -1,4 +1,5 @@
 #include "PlotFixture.h"
+#include "measure/Measurement.h"
 
 #include <gtest/gtest.h>
 
@@ -294,11 +295,13 @@ TEST(PlotController, ScaledChannelsReadInEngineeringValues) {
     f.Fill(1495, 10, [](int c, std::int64_t) { return c == 0 ? -16384 : 7; });
     f.model.SetXMin(1000);
     f.model.SetXSpan(1000);
-    ChannelScalings scalings;
-    scalings[0].FractionBits = 15;
-    scalings[0].Gain = 10.0;
-    scalings[0].Unit = QStringLiteral("bar");
-    f.controller.SetScalings(&scalings);
+    ChannelScaling pressure;
+    pressure.FractionBits = 15;
+    pressure.Gain = 10.0;
+    pressure.Unit = QStringLiteral("bar");
+    Measurement measurement;
+    measurement.SetScaling(0, pressure);
+    f.model.SetMeasurement(&measurement);
     f.controller.ToolButton_CursorClick();
     const int mouse = f.model.DataArea().left() + 510;
 
