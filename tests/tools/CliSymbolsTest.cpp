@@ -30,7 +30,7 @@ TEST(CliSymbols, ListsNameAddressSizeTypeAndSourceSeparatedByTabs) {
     EXPECT_EQ(columns[1], "20000000");
     EXPECT_EQ(columns[2], "2");
     EXPECT_EQ(columns[3], "int16_t");
-    EXPECT_TRUE(columns[4].endsWith("demo_map.c:7")) << columns[4].toStdString();
+    EXPECT_TRUE(columns[4].endsWith("demo_memory_map.c:8")) << columns[4].toStdString();
     for (const QString& line : lines) {
         EXPECT_EQ(line.count(u'\t'), 4) << line.toStdString();
     }
