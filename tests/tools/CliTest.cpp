@@ -289,6 +289,8 @@ TEST(CliEndToEnd, FileNamesThatAreNotTextAreKeptByteForByte) {
     EXPECT_EQ(names, (std::set<std::string>{csvName, mdtName, datName, "plain.dat"}));
     EXPECT_EQ(LineCount(folder / csvName), 201u);
     EXPECT_EQ(std::filesystem::file_size(folder / mdtName), 4u + 8u * 40u);
+    // The temporary folder removes its files by names read as text, which these are not.
+    std::filesystem::remove_all(folder);
 }
 
 // Titles come from the file, which may be anyone's: they must not reach the terminal as
