@@ -31,6 +31,8 @@ const FileDialogOptions kElfOpenDialog{
     QStringLiteral("ELF files (*.elf *.axf *.out)|*.elf *.axf *.out|All files (*)|*"), {}};
 
 constexpr std::uint64_t kLargestAddress = 0xFFFFFFFFu;
+// Room for a few rows; the plot keeps most of the window's height.
+constexpr int kInitialHeight = 230;
 
 }  // namespace
 
@@ -41,7 +43,9 @@ VariablesControls::VariablesControls(Parts parts)
       watch_(new VariablesFileWatch(this)),
       assignments_(parts.measurement.Settings().Variables) {
     dock_->hide();
-    parts_.window.addDockWidget(Qt::RightDockWidgetArea, dock_);
+    // Below the plot: beside it, the dock would squeeze the channel controls at the window's
+    // smallest width.
+    parts_.window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
     connect(dock_, &VariablesDock::OpenRequested, this, &VariablesControls::OpenClick);
     connect(dock_, &VariablesDock::AssignRequested, this, &VariablesControls::Assign);
     connect(dock_, &VariablesDock::AssignToFreeRequested, this, &VariablesControls::AssignToFree);
@@ -58,6 +62,7 @@ void VariablesControls::AddToSetupMenu(QMenu& setup) {
     connect(show, &QAction::triggered, this, [this] {
         dock_->show();
         dock_->raise();
+        parts_.window.resizeDocks({dock_}, {kInitialHeight}, Qt::Vertical);
     });
     setup.addAction(show);
 }

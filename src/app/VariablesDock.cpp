@@ -52,7 +52,12 @@ VariablesDock::VariablesDock(QWidget* parent)
     // Fixed row heights keep a long listing from being measured row by row.
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // The source (a path) gets the spare width; the other columns are short.
+    table_->horizontalHeader()->setSectionResizeMode(VariablesModel::Source, QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(VariablesModel::Reads,
+                                                     QHeaderView::ResizeToContents);
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideLeft);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         emit AssignToFreeRequested(model_->RowAt(index.row()));
     });
