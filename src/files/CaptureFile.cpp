@@ -58,7 +58,7 @@ CaptureLoadResult LoadCaptureFile(const std::filesystem::path& path) {
         return {CaptureLoadOutcome::Invalid, {}};
     }
     // Opened by its native name, so a name that is not valid text opens too.
-    std::FILE* handle = OpenForReading(path);
+    std::FILE* handle = OpenNativeFile(path, NativeOpen::Read);
     QFile file;
     if (handle == nullptr ||
         !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

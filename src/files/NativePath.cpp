@@ -20,11 +20,11 @@ std::filesystem::path NativePathFromArgument(const QByteArray& argument) {
     return argument.toStdString();
 }
 
-std::FILE* OpenForReading(const std::filesystem::path& path) {
+std::FILE* OpenNativeFile(const std::filesystem::path& path, NativeOpen how) {
 #ifdef Q_OS_WIN
-    return _wfopen(path.c_str(), L"rb");
+    return _wfopen(path.c_str(), how == NativeOpen::Read ? L"rb" : L"wbx");
 #else
-    return std::fopen(path.c_str(), "rb");
+    return std::fopen(path.c_str(), how == NativeOpen::Read ? "rb" : "wbx");
 #endif
 }
 

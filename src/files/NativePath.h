@@ -18,8 +18,10 @@ std::filesystem::path NativePath(const QString& name);
 // The name as a command-line argument spelled it, byte for byte.
 std::filesystem::path NativePathFromArgument(const QByteArray& argument);
 
-// Opens an existing file for reading by its native name; nullptr when it cannot be opened.
-std::FILE* OpenForReading(const std::filesystem::path& path);
+// Opens a file by its native name: an existing one for reading, or a new one for writing that
+// fails when the name is taken (so no other file is ever overwritten). nullptr when it cannot.
+enum class NativeOpen { Read, CreateNew };
+std::FILE* OpenNativeFile(const std::filesystem::path& path, NativeOpen how);
 
 // The name for messages; bytes that are not valid text show as replacement characters.
 QString ShownPath(const std::filesystem::path& path);

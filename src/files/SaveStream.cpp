@@ -30,15 +30,6 @@ std::string RandomTag() {
     return tag;
 }
 
-// Creates the file only when nothing has that name yet, so no other file is ever overwritten.
-std::FILE* CreateNewFile(const std::filesystem::path& path) {
-#ifdef Q_OS_WIN
-    return _wfopen(path.c_str(), L"wbx");
-#else
-    return std::fopen(path.c_str(), "wbx");
-#endif
-}
-
 bool SyncToDisk(int descriptor) {
 #ifdef Q_OS_WIN
     return _commit(descriptor) == 0;
@@ -75,7 +66,7 @@ SaveResult SaveStream::Open() {
         temporary_ += '.';
         temporary_ += RandomTag();
         temporary_ += ".part";
-        std::FILE* handle = CreateNewFile(temporary_);
+        std::FILE* handle = OpenNativeFile(temporary_, NativeOpen::CreateNew);
         if (handle == nullptr) {
             if (errno == EEXIST) {
                 continue;
