@@ -1,4 +1,5 @@
 #include "acquisition/ChannelTraces.h"
+#include "measure/Measurement.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotRenderer.h"
 
@@ -94,6 +95,28 @@ void BM_PlotScroll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlotScroll)->Unit(benchmark::kMillisecond);
+
+// The Zoom All frame with the measuring labels on: an X axis in seconds and a Y axis in a scaled
+// channel's engineering values.
+void BM_PlotFrameTimeAxis(benchmark::State& state) {
+    auto plot = std::make_unique<LivePlot>(ChannelTrace::kCapacity);
+    Measurement measurement;
+    ChannelScaling volts;
+    volts.FractionBits = 15;
+    volts.Gain = 3.3;
+    volts.Unit = QStringLiteral("V");
+    measurement.SetScaling(0, volts);
+    measurement.SetUserPeriod(125e-6);
+    measurement.SetTimeAxis(true);
+    plot->model.SetMeasurement(&measurement);
+    plot->model.DisableAllTracking();
+    plot->model.ZoomToFit();
+    for (auto _ : state) {
+        plot->Paint();
+        benchmark::DoNotOptimize(plot->image.constBits());
+    }
+}
+BENCHMARK(BM_PlotFrameTimeAxis)->Unit(benchmark::kMillisecond);
 
 // One append with envelope upkeep and axis tracking, into a full (wrapping) ring.
 void BM_AddXYTracking(benchmark::State& state) {
