@@ -599,14 +599,32 @@ TEST_F(MainWindowTest, FailedReopenDuringARunStopsIt) {
     EXPECT_EQ(Window().windowTitle(), "Tracelet");
 }
 
+// OK in the port dialog reopens the line; the simulated board stays powered, as a real one
+// would, so the traces keep their waveforms instead of turning to zeros.
 TEST_F(MainWindowTest, ReopenDuringARunKeepsItGoing) {
     Start();
+    program->portSettings.BaudRate = 115200;
     StartDemoRun();
-    WhenModalIsUp([this] { program->commForm.findChild<QPushButton*>("Button1")->click(); });
+    ASSERT_TRUE(PointsArrive());
+    WhenModalIsUp([this] {
+        PickEntry(*program->commForm.findChild<QComboBox*>("ComboBox2"), "625000");
+        program->commForm.findChild<QPushButton*>("Button1")->click();
+    });
     Action("CommunicationNoSetup1")->trigger();
     EXPECT_TRUE(program->run.IsRunning());
     EXPECT_TRUE(program->port.IsOpen());
+    EXPECT_EQ(program->portSettings.BaudRate, 625000);
     EXPECT_TRUE(dialogs.Messages().empty());
+
+    const std::int32_t reopenedAt = program->traces.GetCount();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return program->traces.GetCount() > reopenedAt + 500; }, 10000));
+    const ChannelTrace& sine = program->traces[0];
+    int nonZero = 0;
+    for (std::int32_t i = reopenedAt + 10; i < sine.GetCount(); ++i) {
+        nonZero += sine.Sample(i) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(nonZero, 400) << "the sine goes on after the reopen";
 }
 
 TEST_F(MainWindowTest, TerminalEntryStopsTheRunFirst) {
