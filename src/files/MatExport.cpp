@@ -23,7 +23,8 @@ struct VariableFreer {
 };
 using MatVariable = std::unique_ptr<matvar_t, VariableFreer>;
 
-// Every variable points at buffers owned here; matio neither copies nor frees them.
+// Every variable points at buffers owned here; matio neither copies nor frees them (a cell's
+// array of elements aside).
 class MatWriter {
   public:
     explicit MatWriter(mat_t* file) : file_(file) {}
@@ -58,9 +59,9 @@ class MatWriter {
                                           MAT_F_DONT_COPY_DATA));
         }
         std::size_t dims[2] = {1, cells.size()};
-        // The cell frees its elements, but not the array that holds them.
-        Write(MatVariable(Mat_VarCreate(name, MAT_C_CELL, MAT_T_CELL, 2, dims, cells.data(),
-                                        MAT_F_DONT_COPY_DATA)));
+        // Copied, the array of elements belongs to the cell, which then frees the elements with
+        // it (their texts stay ours); a cell that does not own its array frees nothing.
+        Write(MatVariable(Mat_VarCreate(name, MAT_C_CELL, MAT_T_CELL, 2, dims, cells.data(), 0)));
     }
 
   private:
