@@ -3,6 +3,7 @@
 #include "ChannelEdits.h"
 #include "Icons.h"
 #include "MeasureControls.h"
+#include "RecorderControls.h"
 #include "TAboutBox.h"
 #include "TProtocolForm.h"
 #include "ToolLauncher.h"
@@ -107,6 +108,7 @@ TForm1::TForm1(Parts parts)
     BuildCentralArea();
     BuildStatusBar();
     BuildMeasureControls();
+    BuildRecorderControls();
     BuildVariablesControls();
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -498,6 +500,18 @@ void TForm1::BuildMeasureControls() {
     connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
 }
 
+void TForm1::BuildRecorderControls() {
+    auto* controls =
+        new RecorderControls(*this, {parts_.traces, parts_.run, parts_.dialogs, [this] {
+                                         CopyTitlesToConfigs();
+                                         return ExportedDescription();
+                                     }});
+    // Right after the exports, before the separator above Exit.
+    QMenu* file = findChild<QMenu*>(QStringLiteral("File1"));
+    const QList<QAction*> entries = file->actions();
+    controls->AddToFileMenu(*file, entries[entries.indexOf(ExportMatlab1) + 1]);
+}
+
 void TForm1::BuildVariablesControls() {
     variablesControls_ = new VariablesControls({*this, parts_.measurement, parts_.dialogs});
     variablesControls_->AddToSetupMenu(*findChild<QMenu*>(QStringLiteral("Setup1")));
@@ -781,12 +795,14 @@ void TForm1::ExportClick(const FileDialogOptions& dialog, const ExportSave& save
     if (!path) {
         return;
     }
-    const Measurement& measurement = parts_.measurement;
-    const ExportDescription description{parts_.channelConfigs, measurement.Settings().Scalings,
-                                        measurement.Period().Seconds()};
-    if (const SaveResult saved = save(*path, parts_.traces, description); !saved) {
+    if (const SaveResult saved = save(*path, parts_.traces, ExportedDescription()); !saved) {
         parts_.dialogs.ShowMessage(saved.ErrorText, kFileErrorTitle);
     }
+}
+
+ExportDescription TForm1::ExportedDescription() const {
+    const Measurement& measurement = parts_.measurement;
+    return {parts_.channelConfigs, measurement.Settings().Scalings, measurement.Period().Seconds()};
 }
 
 // ---- Menus ----

@@ -94,6 +94,7 @@ class TForm1 : public QMainWindow {
     QWidget* BuildOthersGroup();
     void BuildStatusBar();
     void BuildMeasureControls();
+    void BuildRecorderControls();
     void BuildVariablesControls();
     QAction* NewAction(const QString& name, const QString& text,
                        const std::function<void()>& handler);
@@ -121,6 +122,8 @@ class TForm1 : public QMainWindow {
         std::function<SaveResult(const QString&, const ChannelTraces&, const ExportDescription&)>;
     // File > Export CSV / Export MATLAB: engineering values, time, titles, units, addresses.
     void ExportClick(const FileDialogOptions& dialog, const ExportSave& save);
+    // Titles as last copied from the edits, scalings and period as the measurement has them.
+    ExportDescription ExportedDescription() const;
     bool RefuseWhileRunning();
     void CopyTitlesToConfigs();
     void ShowChannelConfigs();

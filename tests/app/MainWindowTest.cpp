@@ -426,8 +426,8 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
     // menu's measuring entries follow the specified ones.
     const std::pair<const char*, QStringList> menus[] = {
         {"&File",
-         {"&Open", "&Save", "Save for Matlab Analysis", "Export &CSV...", "Export &MATLAB...", "-",
-          "&Exit"}},
+         {"&Open", "&Save", "Save for Matlab Analysis", "Export &CSV...", "Export &MATLAB...",
+          "&Record...", "Stop Recordin&g", "-", "&Exit"}},
         {"&Setup",
          {"Communication &Setup", "Communication &Protocol", ">Check Sum", ">CRC16 ",
           "&Variables..."}},

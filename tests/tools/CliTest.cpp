@@ -114,6 +114,40 @@ TEST(CliEndToEnd, DemoCaptureConvertsAndDescribes) {
     EXPECT_GT(QFileInfo(mat).size(), 8 * 400);
 }
 
+// A recorded .csv of raw words goes into a capture and comes back out unchanged; engineering
+// values do not, and nothing is written then.
+TEST(CliEndToEnd, ConvertReadsARecordedCsv) {
+    QTemporaryDir dir;
+    const QByteArray recorded =
+        "x,Sine [V] (20000000),\"a,b (00000002)\",CH3 (00000004),CH4 (00000006)\n"
+        "0,-32768,1,2,3\n"
+        "1,32767,-1,-2,-3\n";
+    const QString csv = dir.filePath(QStringLiteral("recorded.csv"));
+    WriteFile(csv, recorded);
+    const QString capture = dir.filePath(QStringLiteral("recorded.dat"));
+    Outcome outcome = RunCli({"convert", csv, capture});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    outcome = RunCli({"info", capture});
+    EXPECT_TRUE(outcome.out.contains("points: 2"));
+    EXPECT_TRUE(outcome.out.contains("CH1: title \"Sine\"  address 20000000  enabled"))
+        << outcome.out.constData();
+    const QString back = dir.filePath(QStringLiteral("back.csv"));
+    ASSERT_EQ(RunCli({"convert", capture, back}).exitCode, 0);
+    EXPECT_EQ(ReadFile(back), QByteArray(recorded).replace(" [V]", ""));
+
+    const QString timed = dir.filePath(QStringLiteral("timed.csv"));
+    WriteFile(timed,
+              "x,t [s],CH1 [V] (20000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n"
+              "10,2.5,1.65,7,7,7\n");
+    const QString refused = dir.filePath(QStringLiteral("refused.dat"));
+    outcome = RunCli({"convert", timed, refused});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.contains(timed.toUtf8() + ", line 2: every row must hold X, the time "
+                                                      "and four whole numbers in -32768..32767"))
+        << outcome.err.constData();
+    EXPECT_FALSE(QFile::exists(refused));
+}
+
 TEST(CliEndToEnd, FailuresGiveTheirExitCodes) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("x.dat"));

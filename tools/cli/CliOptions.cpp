@@ -283,7 +283,7 @@ QString UsageText() {
         "      --addr HEX[,HEX[,HEX[,HEX]]] (--frames N | --seconds S)\n"
         "      [--idle-timeout S] [--screen-width N] [--period-us N]\n"
         "      [--elf FW.elf] --out FILE.(dat|mdt|csv|mat)\n"
-        "  tracelet-cli convert IN.dat OUT.(csv|mdt|dat|mat) [--period-us N]\n"
+        "  tracelet-cli convert IN.(dat|csv) OUT.(csv|mdt|dat|mat) [--period-us N]\n"
         "  tracelet-cli info IN.dat\n"
         "  tracelet-cli symbols FW.elf [--filter TEXT]\n"
         "  tracelet-cli --help\n"

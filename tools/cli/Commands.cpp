@@ -7,6 +7,7 @@
 #include "acquisition/ChannelAddress.h"
 #include "files/ApplyCapture.h"
 #include "files/CaptureFile.h"
+#include "files/CsvImport.h"
 #include "files/NativePath.h"
 #include "files/SaveStream.h"
 
@@ -18,6 +19,13 @@ namespace {
 
 std::optional<CaptureContents> Load(const std::filesystem::path& path, StderrDialogs& dialogs) {
     const QString shown = ShownPath(path);
+    if (shown.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        CsvLoadResult loaded = LoadCsvCapture(path);
+        if (!loaded.Message.isEmpty()) {
+            dialogs.ShowMessage(loaded.Message);
+        }
+        return std::move(loaded.Contents);
+    }
     CaptureLoadResult loaded = LoadCaptureFile(path);
     if (loaded.Outcome != CaptureLoadOutcome::Ok) {
         dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome) + QStringLiteral(": ") + shown);
