@@ -52,19 +52,9 @@ std::optional<CaptureContents> ParseCaptureFile(QByteArrayView bytes) {
 }
 
 CaptureLoadResult LoadCaptureFile(const std::filesystem::path& path) {
-    // Only a regular file: opening a pipe or device could wait forever or never end.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return {CaptureLoadOutcome::Invalid, {}};
-    }
-    // Opened by its native name, so a name that is not valid text opens too.
-    std::FILE* handle = OpenNativeFile(path, NativeOpen::Read);
+    // By its native name, so a name that is not valid text opens too.
     QFile file;
-    if (handle == nullptr ||
-        !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (handle != nullptr) {
-            std::fclose(handle);
-        }
+    if (!OpenRegularFileForReading(path, file)) {
         return {CaptureLoadOutcome::Invalid, {}};
     }
     const qint64 size = file.size();

@@ -80,13 +80,8 @@ QByteArray WithoutLineEnd(QByteArray row) {
 
 CsvLoadResult LoadCsvCapture(const std::filesystem::path& path) {
     const QString shown = ShownPath(path);
-    std::FILE* handle = OpenNativeFile(path, NativeOpen::Read);
     QFile file;
-    if (handle == nullptr ||
-        !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (handle != nullptr) {
-            std::fclose(handle);
-        }
+    if (!OpenRegularFileForReading(path, file)) {
         return {std::nullopt, QStringLiteral("Can't open %1").arg(shown)};
     }
     const QStringList header = HeaderCells(WithoutLineEnd(file.readLine()));

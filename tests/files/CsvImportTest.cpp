@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tracelet {
 namespace {
 
@@ -71,9 +73,14 @@ TEST(CsvImportTest, RefusesWhatIsNotWordsWithAClearMessage) {
         EXPECT_TRUE(loaded.Message.startsWith(path)) << loaded.Message.toStdString();
         EXPECT_TRUE(loaded.Message.contains(c.says)) << loaded.Message.toStdString();
     }
-    const CsvLoadResult missing = LoadCsvCapture(NativePath(dir.filePath("none.csv")));
-    EXPECT_FALSE(missing.Contents);
-    EXPECT_EQ(missing.Message, "Can't open " + dir.filePath("none.csv"));
+    // A missing file, a folder and a pipe (whose open would wait for a writer) are refused.
+    const QString fifo = dir.filePath("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const QString& path : {dir.filePath("none.csv"), dir.path(), fifo}) {
+        const CsvLoadResult refused = LoadCsvCapture(NativePath(path));
+        EXPECT_FALSE(refused.Contents);
+        EXPECT_EQ(refused.Message, "Can't open " + path);
+    }
 }
 
 // A recording longer than a capture holds: the last rows, oldest first, and a note saying so.
