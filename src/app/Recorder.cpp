@@ -29,6 +29,7 @@ void Recorder::Start(const QString& path) {
     }
     path_ = path;
     stream_ = std::move(stream);
+    stream_->KeepOnFailedCommit(PartPath());
     if (parts_.run.IsRunning()) {
         BeginRows();
     }
@@ -82,16 +83,23 @@ void Recorder::Flush() {
 
 void Recorder::Fail() {
     StopRows();
-    // The partial rows move out of the stream's way before it removes its temporary file.
-    std::filesystem::path kept = NativePath(path_);
-    kept += ".part";
-    std::error_code error;
-    std::filesystem::rename(stream_->TemporaryPath(), kept, error);
+    // The rows written so far cannot be had again: they are kept apart from the target.
+    const bool kept = stream_->Keep(PartPath());
     stream_.reset();
-    QString text = SaveErrorText(path_) + QStringLiteral("\nThe recording has stopped; ");
-    text += error ? QStringLiteral("its rows are lost.")
-                  : QStringLiteral("the rows written so far are in %1.").arg(ShownPath(kept));
     emit Changed();
+    ReportFailure(SaveErrorText(path_), kept);
+}
+
+std::filesystem::path Recorder::PartPath() const {
+    std::filesystem::path part = NativePath(path_);
+    part += ".part";
+    return part;
+}
+
+void Recorder::ReportFailure(const QString& error, bool kept) {
+    QString text = error + QStringLiteral("\nThe recording has stopped; ");
+    text += kept ? QStringLiteral("the rows written so far are in %1.").arg(ShownPath(PartPath()))
+                 : QStringLiteral("its rows are lost.");
     parts_.dialogs.ShowMessage(text);
 }
 
@@ -118,7 +126,8 @@ void Recorder::Finish() {
         return;
     }
     if (const SaveResult saved = stream->Commit(); !saved) {
-        parts_.dialogs.ShowMessage(saved.ErrorText);
+        std::error_code error;
+        ReportFailure(saved.ErrorText, std::filesystem::exists(PartPath(), error));
     }
 }
 

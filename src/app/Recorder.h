@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ class Recorder : public QObject {
     void Fail();
     void StopRows();
     void Finish();
+    // Where the rows of a recording that could not be saved under its name are kept.
+    std::filesystem::path PartPath() const;
+    // The message of a recording that failed; `kept` tells whether its rows are at PartPath().
+    void ReportFailure(const QString& error, bool kept);
 
     Parts parts_;
     QString path_;

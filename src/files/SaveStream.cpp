@@ -109,8 +109,24 @@ SaveResult SaveStream::Commit() {
             return {true, {}};
         }
     }
-    Discard();
+    if (keepOnFailure_.empty() || !Keep(keepOnFailure_)) {
+        Discard();
+    }
     return Failed();
+}
+
+bool SaveStream::Keep(const std::filesystem::path& as) {
+    file_.close();
+    if (temporary_.empty()) {
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary_, as, error);
+    if (error) {
+        return false;
+    }
+    temporary_.clear();
+    return true;
 }
 
 void SaveStream::Discard() {

@@ -32,12 +32,19 @@ class SaveStream {
     SaveResult Commit();
     void Discard();
 
+    // For output that cannot be made again (a recording): closes the file and moves what was
+    // written to `as` instead of removing it. False when it could not be moved.
+    bool Keep(const std::filesystem::path& as);
+    // A commit that fails keeps what was written at `as` (see Keep) instead of removing it.
+    void KeepOnFailedCommit(std::filesystem::path as) { keepOnFailure_ = std::move(as); }
+
   private:
     SaveResult Failed() const { return {false, SaveErrorText(shown_)}; }
 
     std::filesystem::path target_;
     QString shown_;
     std::filesystem::path temporary_;
+    std::filesystem::path keepOnFailure_;
     QFile file_;
     CheckedWriter writer_{file_};
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,25 @@ TEST(SaveStreamTest, ReplacingKeepsPermissionsAndLinks) {
     const auto forThisUser = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
     EXPECT_EQ(QFile::permissions(real) & ~forThisUser, permissions);
     EXPECT_TRUE(PartFiles(dir.path()).isEmpty());
+}
+
+// Rows that cannot be had again survive a commit that fails (here the rename, the target having
+// become a folder meanwhile): they wait at the place asked for, and nothing else is touched.
+TEST(SaveStreamTest, AFailedCommitKeepsTheRowsWhereAsked) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("run.csv");
+    const QString kept = dir.filePath("run.csv.part");
+    SaveStream stream(NativePath(target));
+    ASSERT_TRUE(stream.Open());
+    stream.KeepOnFailedCommit(NativePath(kept));
+    ASSERT_TRUE(stream.Writer().Write("rows\n"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("run.csv/inside"));
+
+    EXPECT_FALSE(stream.Commit());
+
+    EXPECT_EQ(ReadWholeFile(kept), "rows\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"run.csv.part"});
+    EXPECT_TRUE(QFileInfo(target).isDir());
 }
 
 }  // namespace
