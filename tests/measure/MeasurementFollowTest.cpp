@@ -41,7 +41,8 @@ TEST(MeasurementFollowTest, ARunGivesTheLinkFiguresAndTheMeasuredPeriod) {
     ASSERT_TRUE(link.BytesPerSecond());
     EXPECT_NEAR(*link.BytesPerSecond() / *link.FramesPerSecond(), 9.0, 0.1)
         << "9-byte frames in checksum mode";
-    EXPECT_LE(link.FailedTests(), 3u) << "at most a chance match when joining mid-frame";
+    // Joining the stream mid-frame, the decoder slides at most one frame's length to find it.
+    EXPECT_LT(link.FailedTests(), 9u) << "failures only while finding the first frame";
     EXPECT_FALSE(link.Unhealthy());
     ASSERT_TRUE(measurement.Period().Seconds());
     EXPECT_DOUBLE_EQ(*measurement.Period().Seconds(), 1.0 / *link.FramesPerSecond());
