@@ -6,6 +6,7 @@
 #include "RecorderControls.h"
 #include "TAboutBox.h"
 #include "TProtocolForm.h"
+#include "TriggerControls.h"
 #include "ToolLauncher.h"
 #include "VariablesControls.h"
 #include "acquisition/AcquisitionRun.h"
@@ -109,6 +110,7 @@ TForm1::TForm1(Parts parts)
     BuildStatusBar();
     BuildMeasureControls();
     BuildRecorderControls();
+    BuildTriggerControls();
     BuildVariablesControls();
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -510,6 +512,13 @@ void TForm1::BuildRecorderControls() {
     QMenu* file = findChild<QMenu*>(QStringLiteral("File1"));
     const QList<QAction*> entries = file->actions();
     controls->AddToFileMenu(*file, entries[entries.indexOf(ExportMatlab1) + 1]);
+}
+
+void TForm1::BuildTriggerControls() {
+    auto* controls = new TriggerControls(
+        *this, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
+        parts_.dialogs);
+    controls->AddToViewMenu(*findChild<QMenu*>(QStringLiteral("View1")));
 }
 
 void TForm1::BuildVariablesControls() {

@@ -95,6 +95,7 @@ class TForm1 : public QMainWindow {
     void BuildStatusBar();
     void BuildMeasureControls();
     void BuildRecorderControls();
+    void BuildTriggerControls();
     void BuildVariablesControls();
     QAction* NewAction(const QString& name, const QString& text,
                        const std::function<void()>& handler);

@@ -14,6 +14,12 @@ double ChannelScaling::Slope() const {
     return std::ldexp(Gain, -FractionBits);
 }
 
+double ChannelScaling::PlottedWord(double value) const {
+    const double word = (value - Offset) / Slope();
+    constexpr double kWords = 65536.0;
+    return !Signed && word >= kWords / 2 ? word - kWords : word;
+}
+
 QString ChannelScaling::Text(double value) const {
     const QString number = QString::number(value, 'g', 6);
     return Unit.isEmpty() ? number : number + QLatin1Char(' ') + Unit;

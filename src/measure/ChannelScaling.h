@@ -34,6 +34,9 @@ struct ChannelScaling {
     // Engineering value = Slope() * WordValue + Offset.
     double Slope() const;
     double Value(std::int16_t word) const { return Slope() * WordValue(word) + Offset; }
+    // Where an engineering value lies on the plot, whose Y axes hold the words as signed
+    // integers: an unsigned channel's upper half lies below zero there, as its words do.
+    double PlottedWord(double value) const;
     // An engineering value as text with its unit: six significant digits, "1.5 V".
     QString Text(double value) const;
     // True when the fraction bits lie within the word and gain and offset are finite.

@@ -12,6 +12,7 @@ struct PlotColors {
     static QColor Grid() { return QColor(0, 49, 0); }
     static QColor Silver() { return QColor(192, 192, 192); }
     static QColor Cursor() { return Qt::white; }
+    static QColor Trigger() { return QColor(255, 140, 0); }
 
     // CH1..CH4: red, yellow, blue, fuchsia.
     static QColor Trace(int channel) {

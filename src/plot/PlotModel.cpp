@@ -166,6 +166,19 @@ void PlotModel::EnableAllTracking() {
     }
 }
 
+void PlotModel::ShowXRange(double min, double span) {
+    xAxis_.SetSpan(span);
+    xAxis_.SetMin(min);
+    emit ViewChanged();
+}
+
+void PlotModel::SetTriggerMarks(const std::optional<TriggerMarks>& marks) {
+    if (marks != triggerMarks_) {
+        triggerMarks_ = marks;
+        emit ViewChanged();
+    }
+}
+
 void PlotModel::DoButtonClickPause() {
     DisableAllTracking();
 }

@@ -10,12 +10,23 @@
 #include <QSize>
 
 #include <array>
+#include <optional>
 
 namespace tracelet {
 
 class Measurement;
 
 enum class MouseMode { Scroll, Zoom };
+
+// What the trigger shows on the plot: the event's X and the level, as a word on the Y axis the
+// source channel is drawn against; each only when there is one.
+struct TriggerMarks {
+    std::size_t channel = 0;
+    std::optional<double> eventX;
+    std::optional<double> level;
+
+    bool operator==(const TriggerMarks&) const = default;
+};
 
 // Which axes a mouse gesture moves: Shift locks a drag to one direction.
 enum class GestureAxes { Both, XOnly, YOnly };
@@ -62,6 +73,13 @@ class PlotModel : public QObject, private AppendListener {
 
     void DisableAllTracking();
     void EnableAllTracking();
+    // The X axis alone: a held trigger picture stands still while the Y axes still follow.
+    void SetXTracking(bool enabled) { xAxis_.SetTrackingEnabled(enabled); }
+    // Shows min..min + span as tracking does, without the signals of a user's span change.
+    void ShowXRange(double min, double span);
+
+    void SetTriggerMarks(const std::optional<TriggerMarks>& marks);
+    const std::optional<TriggerMarks>& GetTriggerMarks() const { return triggerMarks_; }
 
     // The plot component's toolbar actions.
     void DoButtonClickPause();
@@ -141,6 +159,7 @@ class PlotModel : public QObject, private AppendListener {
     bool zoomBoxMode_ = false;
     bool cursorActive_ = false;
     double cursorPointer_ = 50.0;
+    std::optional<TriggerMarks> triggerMarks_;
 };
 
 }  // namespace tracelet

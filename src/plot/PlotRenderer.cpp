@@ -19,6 +19,7 @@ namespace {
 constexpr int kXPixelsPerTick = 110;
 constexpr int kYPixelsPerTick = 40;
 constexpr int kTickLength = 4;
+constexpr int kTriggerFlagPixels = 11;
 // A raw polyline is cut this far outside the data area (and its points' Y kept within as far),
 // so that the numbers handed to the painter stay small.
 constexpr double kOutsidePixels = 1e5;
@@ -128,6 +129,10 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
     PaintTraces(painter, model, deviceArea);
     painter.restore();
 
+    if (model.GetTriggerMarks()) {
+        PaintTriggerMarks(painter, model, area);
+    }
+
     if (model.GetCursorActive()) {
         painter.save();
         painter.setClipRect(area);
@@ -142,6 +147,40 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(zoomBox->normalized());
     }
+}
+
+void PlotRenderer::PaintTriggerMarks(QPainter& painter, const PlotModel& model, const QRect& area) {
+    const TriggerMarks& marks = *model.GetTriggerMarks();
+    painter.save();
+    painter.setClipRect(area);
+    painter.setPen(QPen(PlotColors::Trigger(), 1, Qt::DashLine));
+    // A small flag names each line, so it is not taken for a trace or the cursor.
+    const auto flag = [&](int x, int y) {
+        const QRect box(x, y, kTriggerFlagPixels, kTriggerFlagPixels);
+        painter.fillRect(box, PlotColors::Trigger());
+        painter.save();
+        painter.setPen(PlotColors::Background());
+        painter.drawText(box, Qt::AlignCenter, QStringLiteral("T"));
+        painter.restore();
+    };
+    if (marks.eventX) {
+        const double x = XPixels(model.XAxis(), area)(*marks.eventX);
+        if (x >= area.left() && x <= area.right()) {
+            const int column = ToPixel(x);
+            painter.drawLine(column, area.top(), column, area.bottom());
+            flag(column - kTriggerFlagPixels / 2, area.top());
+        }
+    }
+    if (marks.level) {
+        const PlotAxis& axis = model.YAxisOf(model.Traces()[marks.channel]);
+        const double y = YPixels(axis, area)(*marks.level);
+        if (y >= area.top() && y <= area.bottom()) {
+            const int row = ToPixel(y);
+            painter.drawLine(area.left(), row, area.right(), row);
+            flag(area.right() - kTriggerFlagPixels, row - kTriggerFlagPixels / 2);
+        }
+    }
+    painter.restore();
 }
 
 TickMarks PlotRenderer::XTicks(const PlotModel& model, const QRect& area) {

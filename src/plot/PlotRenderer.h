@@ -59,6 +59,8 @@ class PlotRenderer {
     void LayOutTrace(const PlotModel& model, const QRect& area, const ChannelTrace& trace);
     // The data area: background, grid and column runs in one pass, then polylines and markers.
     void PaintTraces(QPainter& painter, const PlotModel& model, const QRect& area);
+    // The trigger's event line and level line, each with a small flag.
+    void PaintTriggerMarks(QPainter& painter, const PlotModel& model, const QRect& area);
     void PaintFrame(QPainter& painter, const PlotModel& model, const std::optional<QRect>& zoomBox);
 
     // The frame being painted: device pixels per logical pixel, its size and its pixels (the

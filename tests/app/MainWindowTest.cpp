@@ -458,7 +458,8 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
           ">CH2...",
           ">CH3...",
           ">CH4...",
-          "Statistics"}},
+          "Statistics",
+          "&Trigger"}},
         {"Tools", {"DAzo &Assistant", "&Calc", "&Notepad"}},
         {"&Help", {"&About...", "Communication Protocol"}},
     };

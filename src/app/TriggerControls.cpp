@@ -1,0 +1,189 @@
+#include "TriggerControls.h"
+
+#include "ChannelEdits.h"
+#include "common/UserDialogs.h"
+#include "measure/Measurement.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolBar>
+
+namespace tracelet {
+
+namespace {
+
+constexpr int kNumberEditWidth = 80;
+
+QString NumberText(double value) {
+    return QString::number(value, 'g', 10);
+}
+
+QString StatusText(TriggerStatus status) {
+    switch (status) {
+        case TriggerStatus::Armed:
+            return QStringLiteral("Armed");
+        case TriggerStatus::Waiting:
+            return QStringLiteral("Waiting");
+        case TriggerStatus::Triggered:
+            return QStringLiteral("Triggered");
+    }
+    return {};
+}
+
+QComboBox* NewCombo(const QString& name, const QStringList& entries, const QString& hint) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->addItems(entries);
+    combo->setToolTip(hint);
+    return combo;
+}
+
+ExitLineEdit* NewNumberEdit(const QString& name, double value, const QString& hint) {
+    auto* edit = new ExitLineEdit(NumberText(value));
+    edit->setObjectName(name);
+    edit->setFixedWidth(kNumberEditWidth);
+    edit->setToolTip(hint);
+    return edit;
+}
+
+}  // namespace
+
+TriggerControls::TriggerControls(QMainWindow& window, TriggerDisplay::Parts parts,
+                                 UserDialogs& dialogs)
+    : QObject(&window),
+      display_(parts, {}, this),
+      dialogs_(dialogs),
+      measurement_(parts.measurement),
+      show_(new QAction(QStringLiteral("&Trigger"), &window)) {
+    show_->setObjectName(QStringLiteral("Trigger1"));
+    show_->setCheckable(true);
+    show_->setStatusTip(QStringLiteral("Hold the picture still on an edge of a channel"));
+    connect(show_, &QAction::toggled, this, &TriggerControls::ShowBar);
+    BuildBar(window);
+    connect(&display_, &TriggerDisplay::Changed, this, &TriggerControls::ShowStatus);
+    connect(&parts.measurement, &Measurement::Changed, this, &TriggerControls::ShowUnit);
+    ShowUnit();
+    ShowStatus();
+}
+
+void TriggerControls::BuildBar(QMainWindow& window) {
+    window.addToolBarBreak();
+    bar_ = window.addToolBar(QStringLiteral("Trigger"));
+    bar_->setObjectName(QStringLiteral("TriggerBar"));
+    // Shown and hidden by its View entry alone, which also turns the trigger on and off.
+    bar_->toggleViewAction()->setVisible(false);
+    bar_->hide();
+
+    const TriggerSettings& settings = display_.Settings();
+    source_ = NewCombo(QStringLiteral("TriggerSource"), {"CH1", "CH2", "CH3", "CH4"},
+                       QStringLiteral("The channel whose edges trigger"));
+    edge_ = NewCombo(QStringLiteral("TriggerEdge"), {"Rising", "Falling", "Either"},
+                     QStringLiteral("The direction of the crossing that triggers"));
+    level_ = NewNumberEdit(QStringLiteral("TriggerLevel"), settings.Level,
+                           QStringLiteral("The level to cross, in the channel's units"));
+    unit_ = new QLabel;
+    unit_->setObjectName(QStringLiteral("TriggerUnit"));
+    hysteresis_ = NewNumberEdit(
+        QStringLiteral("TriggerHysteresis"), settings.Hysteresis,
+        QStringLiteral("How far the signal must be on the other side of the level first, "
+                       "so noise around the level does not trigger"));
+    pre_ = new QSpinBox;
+    pre_->setObjectName(QStringLiteral("TriggerPre"));
+    pre_->setRange(0, 100);
+    pre_->setSuffix(QStringLiteral(" %"));
+    pre_->setValue(static_cast<int>(settings.PrePercent));
+    pre_->setToolTip(QStringLiteral("The share of the screen width shown before the event"));
+    mode_ = NewCombo(QStringLiteral("TriggerMode"), {"Auto", "Normal", "Single"},
+                     QStringLiteral("Auto scrolls while no edge comes; Normal only shows edges; "
+                                    "Single holds the first edge after Arm"));
+    auto* arm = new QPushButton(QStringLiteral("Arm"));
+    arm->setObjectName(QStringLiteral("TriggerArm"));
+    arm->setToolTip(QStringLiteral("Look for the next edge; in Single, release the held one"));
+    auto* force = new QPushButton(QStringLiteral("Force"));
+    force->setObjectName(QStringLiteral("TriggerForce"));
+    force->setToolTip(QStringLiteral("Trigger now, as if an edge had come"));
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("TriggerStatus"));
+
+    const auto label = [this](const QString& text) { bar_->addWidget(new QLabel(text)); };
+    label(QStringLiteral(" Trigger "));
+    bar_->addWidget(source_);
+    bar_->addWidget(edge_);
+    label(QStringLiteral(" Level "));
+    bar_->addWidget(level_);
+    bar_->addWidget(unit_);
+    label(QStringLiteral(" Hysteresis "));
+    bar_->addWidget(hysteresis_);
+    label(QStringLiteral(" Pre "));
+    bar_->addWidget(pre_);
+    bar_->addWidget(mode_);
+    bar_->addWidget(arm);
+    bar_->addWidget(force);
+    bar_->addSeparator();
+    bar_->addWidget(status_);
+
+    for (QComboBox* combo : {source_, edge_, mode_}) {
+        connect(combo, &QComboBox::activated, this, &TriggerControls::ApplyControls);
+    }
+    connect(pre_, &QSpinBox::valueChanged, this, &TriggerControls::ApplyControls);
+    for (ExitLineEdit* edit : {level_, hysteresis_}) {
+        connect(edit, &ExitLineEdit::Exited, this, &TriggerControls::ApplyControls);
+        connect(edit, &QLineEdit::returnPressed, this, &TriggerControls::ApplyControls);
+    }
+    connect(source_, &QComboBox::activated, this, &TriggerControls::ShowUnit);
+    connect(arm, &QPushButton::clicked, &display_, &TriggerDisplay::Arm);
+    connect(force, &QPushButton::clicked, &display_, &TriggerDisplay::Force);
+}
+
+void TriggerControls::AddToViewMenu(QMenu& view) {
+    view.addAction(show_);
+}
+
+void TriggerControls::ShowBar(bool shown) {
+    bar_->setVisible(shown);
+    display_.SetEnabled(shown);
+}
+
+std::optional<double> TriggerControls::ReadNumber(QLineEdit& edit, double current, bool nonNegative,
+                                                  const QString& refusal) {
+    const std::optional<double> value = ParseDecimal(edit.text());
+    if (value && !(nonNegative && *value < 0.0)) {
+        return value;
+    }
+    edit.setText(NumberText(current));
+    dialogs_.ShowMessage(refusal);
+    return std::nullopt;
+}
+
+void TriggerControls::ApplyControls() {
+    TriggerSettings settings = display_.Settings();
+    const std::optional<double> level =
+        ReadNumber(*level_, settings.Level, false, QStringLiteral("Invalid Trigger Level"));
+    const std::optional<double> hysteresis = ReadNumber(
+        *hysteresis_, settings.Hysteresis, true, QStringLiteral("Invalid Trigger Hysteresis"));
+    settings.Channel = source_->currentIndex();
+    settings.Edge = static_cast<TriggerEdge>(edge_->currentIndex());
+    settings.Level = level.value_or(settings.Level);
+    settings.Hysteresis = hysteresis.value_or(settings.Hysteresis);
+    settings.PrePercent = pre_->value();
+    settings.Mode = static_cast<TriggerMode>(mode_->currentIndex());
+    // Leaving a box unchanged does not arm the trigger again.
+    if (!(settings == display_.Settings())) {
+        display_.Configure(settings);
+    }
+}
+
+void TriggerControls::ShowUnit() {
+    unit_->setText(measurement_.Scaling(static_cast<std::size_t>(source_->currentIndex())).Unit);
+}
+
+void TriggerControls::ShowStatus() {
+    status_->setText(display_.Enabled() ? StatusText(display_.Status()) : QString());
+}
+
+}  // namespace tracelet

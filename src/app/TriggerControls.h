@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TriggerDisplay.h"
+
+#include <QObject>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QSpinBox;
+class QToolBar;
+
+namespace tracelet {
+
+class ExitLineEdit;
+class UserDialogs;
+
+// The trigger bar: source, edge, level, hysteresis, pre-trigger share, mode, Arm, Force and the
+// status, shown by View > "Trigger". The trigger acts exactly while the bar is shown.
+class TriggerControls : public QObject {
+    Q_OBJECT
+  public:
+    TriggerControls(QMainWindow& window, TriggerDisplay::Parts parts, UserDialogs& dialogs);
+
+    void AddToViewMenu(QMenu& view);
+
+  private:
+    void BuildBar(QMainWindow& window);
+    void ShowBar(bool shown);
+    // The controls' values into the trigger; a level or hysteresis that does not read as a
+    // number is refused with a message and its box shows the value in force again.
+    void ApplyControls();
+    std::optional<double> ReadNumber(QLineEdit& edit, double current, bool nonNegative,
+                                     const QString& refusal);
+    void ShowUnit();
+    void ShowStatus();
+
+    TriggerDisplay display_;
+    UserDialogs& dialogs_;
+    const Measurement& measurement_;
+    QAction* show_;
+    QToolBar* bar_ = nullptr;
+    QComboBox* source_ = nullptr;
+    QComboBox* edge_ = nullptr;
+    ExitLineEdit* level_ = nullptr;
+    ExitLineEdit* hysteresis_ = nullptr;
+    QLabel* unit_ = nullptr;
+    QSpinBox* pre_ = nullptr;
+    QComboBox* mode_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+}  // namespace tracelet

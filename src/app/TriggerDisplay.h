@@ -1,0 +1,73 @@
+#pragma once
+
+#include "measure/Trigger.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace tracelet {
+
+class AcquisitionRun;
+class ChannelTraces;
+class Measurement;
+class PlotController;
+class PlotModel;
+
+// Puts the trigger between the run and the plot: every tick feeds it the source channel's new
+// words, and while the display is live (not paused by the user) a complete event sets the X axis
+// to one screen width around it and holds it there; the Y axes and everything the user does to
+// the view act as without a trigger. Off, it leaves the plot exactly as it found it.
+class TriggerDisplay : public QObject {
+    Q_OBJECT
+  public:
+    struct Parts {
+        ChannelTraces& traces;
+        AcquisitionRun& run;
+        PlotModel& plot;
+        PlotController& plotController;
+        const Measurement& measurement;
+    };
+    // Host time in milliseconds; a steady clock unless a test brings its own.
+    using Clock = std::function<std::int64_t()>;
+
+    explicit TriggerDisplay(Parts parts, Clock clock = {}, QObject* parent = nullptr);
+
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return enabled_; }
+    // New settings arm the trigger again.
+    void Configure(const TriggerSettings& settings);
+    const TriggerSettings& Settings() const { return trigger_.Settings(); }
+    void Arm();
+    void Force();
+    TriggerStatus Status() const { return trigger_.Status(clock_()); }
+
+  signals:
+    // The status may have changed.
+    void Changed();
+
+  private:
+    void Reconfigure();
+    void Restart();
+    void Tick();
+    void FeedNewWords();
+    void ShowEvent(std::uint64_t event);
+    // Hands the X axis to the trigger or back to tracking, as the mode and the last event say.
+    void ApplyHold();
+    bool Live() const;
+    void ShowMarks();
+
+    Parts parts_;
+    Clock clock_;
+    QElapsedTimer steady_;
+    Trigger trigger_;
+    ChannelScaling scaling_;  // the source's, as the trigger was configured with
+    bool enabled_ = false;
+    std::uint64_t fedEnd_ = 0;  // running number after the last word fed
+    std::optional<double> eventX_;
+};
+
+}  // namespace tracelet
