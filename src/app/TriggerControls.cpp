@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QToolBar>
 
+#include <cmath>
+
 namespace tracelet {
 
 namespace {
@@ -64,6 +66,7 @@ TriggerControls::TriggerControls(QMainWindow& window, TriggerDisplay::Parts part
     show_->setCheckable(true);
     show_->setStatusTip(QStringLiteral("Hold the picture still on an edge of a channel"));
     connect(show_, &QAction::toggled, this, &TriggerControls::ShowBar);
+    display_.Configure(measurement_.Settings().Trigger);
     BuildBar(window);
     connect(&display_, &TriggerDisplay::Changed, this, &TriggerControls::ShowStatus);
     connect(&parts.measurement, &Measurement::Changed, this, &TriggerControls::ShowUnit);
@@ -82,8 +85,10 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     const TriggerSettings& settings = display_.Settings();
     source_ = NewCombo(QStringLiteral("TriggerSource"), {"CH1", "CH2", "CH3", "CH4"},
                        QStringLiteral("The channel whose edges trigger"));
+    source_->setCurrentIndex(settings.Channel);
     edge_ = NewCombo(QStringLiteral("TriggerEdge"), {"Rising", "Falling", "Either"},
                      QStringLiteral("The direction of the crossing that triggers"));
+    edge_->setCurrentIndex(static_cast<int>(settings.Edge));
     level_ = NewNumberEdit(QStringLiteral("TriggerLevel"), settings.Level,
                            QStringLiteral("The level to cross, in the channel's units"));
     unit_ = new QLabel;
@@ -96,11 +101,12 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     pre_->setObjectName(QStringLiteral("TriggerPre"));
     pre_->setRange(0, 100);
     pre_->setSuffix(QStringLiteral(" %"));
-    pre_->setValue(static_cast<int>(settings.PrePercent));
+    pre_->setValue(static_cast<int>(std::lround(settings.PrePercent)));
     pre_->setToolTip(QStringLiteral("The share of the screen width shown before the event"));
     mode_ = NewCombo(QStringLiteral("TriggerMode"), {"Auto", "Normal", "Single"},
                      QStringLiteral("Auto scrolls while no edge comes; Normal only shows edges; "
                                     "Single holds the first edge after Arm"));
+    mode_->setCurrentIndex(static_cast<int>(settings.Mode));
     auto* arm = new QPushButton(QStringLiteral("Arm"));
     arm->setObjectName(QStringLiteral("TriggerArm"));
     arm->setToolTip(QStringLiteral("Look for the next edge; in Single, release the held one"));
@@ -175,6 +181,9 @@ void TriggerControls::ApplyControls() {
     // Leaving a box unchanged does not arm the trigger again.
     if (!(settings == display_.Settings())) {
         display_.Configure(settings);
+        MeasureSettings kept = measurement_.Settings();
+        kept.Trigger = settings;
+        measurement_.SetSettings(kept);
     }
 }
 

@@ -19,7 +19,8 @@ class ExitLineEdit;
 class UserDialogs;
 
 // The trigger bar: source, edge, level, hysteresis, pre-trigger share, mode, Arm, Force and the
-// status, shown by View > "Trigger". The trigger acts exactly while the bar is shown.
+// status, shown by View > "Trigger". The trigger acts exactly while the bar is shown; its settings
+// are kept with the other measuring settings.
 class TriggerControls : public QObject {
     Q_OBJECT
   public:
@@ -40,7 +41,7 @@ class TriggerControls : public QObject {
 
     TriggerDisplay display_;
     UserDialogs& dialogs_;
-    const Measurement& measurement_;
+    Measurement& measurement_;
     QAction* show_;
     QToolBar* bar_ = nullptr;
     QComboBox* source_ = nullptr;

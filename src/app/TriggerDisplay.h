@@ -29,7 +29,7 @@ class TriggerDisplay : public QObject {
         AcquisitionRun& run;
         PlotModel& plot;
         PlotController& plotController;
-        const Measurement& measurement;
+        Measurement& measurement;
     };
     // Host time in milliseconds; a steady clock unless a test brings its own.
     using Clock = std::function<std::int64_t()>;

@@ -66,6 +66,56 @@ QByteArray Flag(bool value) {
     return value ? "true" : "false";
 }
 
+const std::array<const char*, 3> kEdgeNames{"Rising", "Falling", "Either"};
+const std::array<const char*, 3> kModeNames{"Auto", "Normal", "Single"};
+
+QByteArray EncodeTrigger(const TriggerSettings& trigger) {
+    return "\n[Trigger]\nChannel=" + QByteArray::number(trigger.Channel + 1) +
+           "\nEdge=" + kEdgeNames[static_cast<std::size_t>(trigger.Edge)] +
+           "\nLevel=" + Number(trigger.Level) + "\nHysteresis=" + Number(trigger.Hysteresis) +
+           "\nPrePercent=" + Number(trigger.PrePercent) +
+           "\nMode=" + kModeNames[static_cast<std::size_t>(trigger.Mode)] + '\n';
+}
+
+// The index of the name among `names`, or nothing for any other text.
+template <std::size_t N>
+std::optional<int> ReadName(const QSettings& ini, const QString& key,
+                            const std::array<const char*, N>& names) {
+    const QString text = ini.value(key).toString();
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text == QLatin1String(names[i])) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+// Each entry on its own: a bad one keeps its default, the others still count.
+TriggerSettings DecodeTrigger(const QSettings& ini) {
+    TriggerSettings trigger;
+    bool ok = false;
+    const int channel = ini.value(QStringLiteral("Trigger/Channel")).toInt(&ok);
+    if (ok && channel >= 1 && channel <= static_cast<int>(kChannelCount)) {
+        trigger.Channel = channel - 1;
+    }
+    if (const auto edge = ReadName(ini, QStringLiteral("Trigger/Edge"), kEdgeNames)) {
+        trigger.Edge = static_cast<TriggerEdge>(*edge);
+    }
+    trigger.Level = ReadNumber(ini, QStringLiteral("Trigger/Level")).value_or(trigger.Level);
+    if (const auto hysteresis = ReadNumber(ini, QStringLiteral("Trigger/Hysteresis"));
+        hysteresis && *hysteresis >= 0) {
+        trigger.Hysteresis = *hysteresis;
+    }
+    if (const auto pre = ReadNumber(ini, QStringLiteral("Trigger/PrePercent"));
+        pre && *pre >= 0 && *pre <= 100) {
+        trigger.PrePercent = *pre;
+    }
+    if (const auto mode = ReadName(ini, QStringLiteral("Trigger/Mode"), kModeNames)) {
+        trigger.Mode = static_cast<TriggerMode>(*mode);
+    }
+    return trigger;
+}
+
 // The file's text, in the INI layout QSettings reads.
 QByteArray EncodeMeasureSettings(const MeasureSettings& settings) {
     QByteArray text;
@@ -91,6 +141,10 @@ QByteArray EncodeMeasureSettings(const MeasureSettings& settings) {
                 text += ChannelGroup(c).toLatin1() + '=' + Quoted(variables.ChannelNames[c]) + '\n';
             }
         }
+    }
+    // Likewise only once the trigger was set up.
+    if (!(settings.Trigger == TriggerSettings{})) {
+        text += EncodeTrigger(settings.Trigger);
     }
     return text;
 }
@@ -124,6 +178,7 @@ MeasureSettings LoadMeasureSettings(const QString& iniPath) {
         settings.Variables.ChannelNames[c] =
             ini.value(QStringLiteral("Variables/") + ChannelGroup(c)).toString();
     }
+    settings.Trigger = DecodeTrigger(ini);
     return settings;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChannelScaling.h"
+#include "TriggerSettings.h"
 
 #include <QString>
 
@@ -25,6 +26,7 @@ struct MeasureSettings {
     bool TimeAxis = false;
     std::optional<double> UserPeriodSeconds;
     VariableAssignments Variables;
+    TriggerSettings Trigger;
 
     bool operator==(const MeasureSettings&) const = default;
 };

@@ -160,10 +160,12 @@ TEST_F(TriggerTest, AutoScrollsWithoutEdgesAndTurningOffRestoresScrolling) {
     EXPECT_TRUE(followsNewest());
 }
 
-TEST_F(TriggerTest, ALevelThatIsNoNumberIsRefusedAndChangesNothing) {
+TEST_F(TriggerTest, BadNumbersAreRefusedAndTheSettingsAreKeptForTheNextStart) {
     Start();
     Action("Trigger1")->trigger();
     TypeInto("TriggerLevel", "1.5");
+    PickEntry(*Find<QComboBox>("TriggerSource"), "CH3");
+    PickEntry(*Find<QComboBox>("TriggerMode"), "Single");
     for (const char* typed : {"abc", "", "1e999"}) {
         TypeInto("TriggerLevel", typed);
         EXPECT_EQ(dialogs.MessageTexts().value(0), "Invalid Trigger Level") << typed;
@@ -173,6 +175,13 @@ TEST_F(TriggerTest, ALevelThatIsNoNumberIsRefusedAndChangesNothing) {
     TypeInto("TriggerHysteresis", "-1");
     EXPECT_EQ(dialogs.MessageTexts().value(0), "Invalid Trigger Hysteresis");
     EXPECT_EQ(Edit("TriggerHysteresis")->text(), "0");
+
+    CloseProgram();
+    Start();
+    EXPECT_EQ(Edit("TriggerLevel")->text(), "1.5");
+    EXPECT_EQ(Find<QComboBox>("TriggerSource")->currentText(), "CH3");
+    EXPECT_EQ(Find<QComboBox>("TriggerMode")->currentText(), "Single");
+    EXPECT_FALSE(Action("Trigger1")->isChecked()) << "the trigger starts off, as the plain program";
 }
 
 }  // namespace

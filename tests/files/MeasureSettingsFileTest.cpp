@@ -18,7 +18,9 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     ASSERT_TRUE(SaveMeasureSettings(path, MeasureSettings{}));
     QFile plain(path);
     ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(plain.readAll().contains("[Variables]")) << "no ELF file used: no section";
+    const QByteArray plainText = plain.readAll();
+    EXPECT_FALSE(plainText.contains("[Variables]")) << "no ELF file used: no section";
+    EXPECT_FALSE(plainText.contains("[Trigger]")) << "trigger never set up: no section";
     plain.close();
 
     MeasureSettings settings;
@@ -29,6 +31,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     settings.Variables.ElfPath = QStringLiteral("/home/me/fw \"v2\"/motor.elf");
     settings.Variables.ChannelNames[1] = QStringLiteral("motor.speed");
     settings.Variables.ChannelNames[3] = QStringLiteral("adc[3]");
+    settings.Trigger = {3, TriggerEdge::Either, -0.125, 0.02, 12.5, TriggerMode::Single};
     ASSERT_TRUE(SaveMeasureSettings(path, settings));
     EXPECT_EQ(LoadMeasureSettings(path), settings);
 
@@ -36,7 +39,8 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(
         "[Channel1]\nFractionBits=40\nGain=2\n[Channel2]\nGain=nan\n"
-        "[Channel3]\nGain=abc\nUnit=V\n[Time]\nPeriodSeconds=-1\nAxis=maybe\n");
+        "[Channel3]\nGain=abc\nUnit=V\n[Time]\nPeriodSeconds=-1\nAxis=maybe\n"
+        "[Trigger]\nChannel=5\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n");
     file.close();
     const MeasureSettings bad = LoadMeasureSettings(path);
     EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
@@ -45,6 +49,10 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     EXPECT_EQ(bad.Scalings[2].Unit, "V");
     EXPECT_FALSE(bad.UserPeriodSeconds);
     EXPECT_FALSE(bad.TimeAxis);
+    TriggerSettings trigger;
+    trigger.Level = 2.5;
+    trigger.Mode = TriggerMode::Normal;
+    EXPECT_EQ(bad.Trigger, trigger) << "each bad trigger entry keeps its default alone";
 }
 
 // A save cut short by the kernel (as by a full disk) is reported and keeps the previous file.
