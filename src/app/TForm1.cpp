@@ -17,6 +17,7 @@
 #include "files/ApplyCapture.h"
 #include "files/CaptureFile.h"
 #include "files/CsvExport.h"
+#include "files/CsvImport.h"
 #include "files/FileMessages.h"
 #include "files/MatExport.h"
 #include "files/MeasureSettingsFile.h"
@@ -64,7 +65,7 @@ const QString kMatlabHint =
 
 const FileDialogOptions kCaptureSaveDialog{QStringLiteral("Data(*.dat)|*.dat"),
                                            QStringLiteral("dat"), true};
-const FileDialogOptions kCaptureOpenDialog{QStringLiteral("Data(*.dat)|*.dat"),
+const FileDialogOptions kCaptureOpenDialog{QStringLiteral("Data(*.dat)|*.dat|CSV (*.csv)|*.csv"),
                                            QStringLiteral("scd"), false};
 const FileDialogOptions kExportSaveDialog{QStringLiteral("Data(*.mdt)|*.mdt"),
                                           QStringLiteral("mdt"), true};
@@ -763,14 +764,30 @@ void TForm1::ToolButton_OpenClick() {
     if (!path) {
         return;
     }
-    const CaptureLoadResult loaded = LoadCaptureFile(NativePath(*path));
-    if (loaded.Outcome != CaptureLoadOutcome::Ok) {
-        parts_.dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome), kFileErrorTitle,
-                                   MessageButtons::OkCancel);
-        return;
+    // A recorded or exported CSV opens for viewing as a capture of its words; its scaled columns
+    // read back through the channels' scalings as they are now.
+    CaptureContents contents;
+    QString leftOut;
+    if (path->endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        CsvLoadResult loaded =
+            LoadCsvCapture(NativePath(*path), parts_.measurement.Settings().Scalings);
+        if (!loaded.Contents) {
+            parts_.dialogs.ShowMessage(loaded.Message, kFileErrorTitle);
+            return;
+        }
+        contents = std::move(*loaded.Contents);
+        leftOut = loaded.Message;
+    } else {
+        CaptureLoadResult loaded = LoadCaptureFile(NativePath(*path));
+        if (loaded.Outcome != CaptureLoadOutcome::Ok) {
+            parts_.dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome), kFileErrorTitle,
+                                       MessageButtons::OkCancel);
+            return;
+        }
+        contents = std::move(loaded.Contents);
     }
     const std::int32_t points =
-        ApplyCaptureContents(loaded.Contents, parts_.traces, parts_.channelConfigs);
+        ApplyCaptureContents(contents, parts_.traces, parts_.channelConfigs);
     parts_.run.SetSampleCounter(static_cast<std::uint32_t>(points));
     iPlot->RequestRepaint();
     ShowChannelConfigs();
@@ -780,6 +797,9 @@ void TForm1::ToolButton_OpenClick() {
         checkBoxes_[channel]->setChecked(parts_.channelConfigs[channel].Enabled != 0);
     }
     setWindowTitle(kFileCaptionPrefix + *path);
+    if (!leftOut.isEmpty()) {
+        parts_.dialogs.ShowMessage(leftOut);  // once the part that was kept shows
+    }
 }
 
 void TForm1::SaveforMatlabAna1Click() {

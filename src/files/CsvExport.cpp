@@ -11,7 +11,7 @@ namespace {
 constexpr qsizetype kChunkSize = 64 * 1024;
 // X (at most 309 digits for a double), the time and four values of at most 24 characters each,
 // with separators.
-constexpr qsizetype kMaxRowSize = 320 + 5 * 25 + 1;
+constexpr qsizetype kMaxRowSize = 320 + 5 * (kMaxCsvValueSize + 1) + 1;
 
 QByteArray CsvField(const QString& text) {
     QByteArray field = text.toUtf8();
@@ -33,6 +33,11 @@ QString ColumnName(const ChannelConfig& config, const ChannelScaling& scaling) {
 }
 
 }  // namespace
+
+char* FormatCsvValue(char* first, char* last, const ChannelScaling& scaling, std::int16_t word) {
+    return scaling.IsIdentity() ? std::to_chars(first, last, word).ptr
+                                : std::to_chars(first, last, scaling.Value(word)).ptr;
+}
 
 CsvWriter::CsvWriter(CheckedWriter& writer, const ExportDescription& description)
     : writer_(writer), scalings_(description.Scalings), period_(description.PeriodSeconds) {
@@ -60,10 +65,7 @@ void CsvWriter::AddRow(double x, const SampleValues& samples) {
     }
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         *end++ = ',';
-        // The word itself unless the channel is scaled; the shortest text that reads back exactly.
-        end = scalings_[c].IsIdentity()
-                  ? std::to_chars(end, last, samples[c]).ptr
-                  : std::to_chars(end, last, scalings_[c].Value(samples[c])).ptr;
+        end = FormatCsvValue(end, last, scalings_[c], samples[c]);
     }
     *end++ = '\n';
     pending_.append(row, end - row);

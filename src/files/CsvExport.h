@@ -10,6 +10,14 @@
 
 namespace tracelet {
 
+// The most characters a channel's value takes in a row: a double in its shortest form.
+inline constexpr int kMaxCsvValueSize = 24;
+
+// A channel's value as a row holds it: the word itself unless the channel is scaled, else the
+// shortest text that reads back as the engineering value exactly. Writes from first, returns the
+// end; at most kMaxCsvValueSize characters.
+char* FormatCsvValue(char* first, char* last, const ChannelScaling& scaling, std::int16_t word);
+
 // Comma-separated text for spreadsheets and scripts. One header row: "x", "t [s]" when the period
 // is known, then per channel its title, its unit in brackets when it has one and its address in
 // parentheses ("Sine [V] (20000000)"; quoted when that holds a comma, quote or line break). Then

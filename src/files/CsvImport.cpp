@@ -1,5 +1,6 @@
 #include "CsvImport.h"
 
+#include "CsvExport.h"
 #include "NativePath.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace tracelet {
@@ -62,12 +64,120 @@ bool ReadWord(QByteArrayView cell, std::int16_t& word) {
     return error == std::errc() && ptr == end;
 }
 
-bool ReadNumber(QByteArrayView cell) {
-    double number = 0;
+bool ReadNumber(QByteArrayView cell, double& number) {
     const char* end = cell.data() + cell.size();
     const auto [ptr, error] = std::from_chars(cell.data(), end, number);
     return error == std::errc() && ptr == end;
 }
+
+// The one word whose engineering value the writer prints as exactly this text; nothing when no
+// word or more than one does.
+std::optional<std::int16_t> WordOfValue(QByteArrayView cell, const ChannelScaling& scaling) {
+    double value = 0;
+    if (!ReadNumber(cell, value)) {
+        return std::nullopt;
+    }
+    const std::int32_t lowest = scaling.Signed ? -32768 : 0;
+    const std::int32_t highest = lowest + 65535;
+    // Inverting the scaling lands on the word or, after rounding, next to it; the text decides.
+    const double estimate = (value - scaling.Offset) / scaling.Slope();
+    if (!std::isfinite(estimate) || estimate < lowest - 2.0 || estimate > highest + 2.0) {
+        return std::nullopt;
+    }
+    const auto wordOf = [](std::int32_t integer) {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(integer));
+    };
+    const auto printsAsCell = [&](std::int32_t integer) {
+        if (integer < lowest || integer > highest) {
+            return false;
+        }
+        char text[kMaxCsvValueSize];
+        const char* end = FormatCsvValue(text, text + sizeof text, scaling, wordOf(integer));
+        return QByteArrayView(text, end - text) == cell;
+    };
+    const auto nearest = static_cast<std::int32_t>(std::lround(estimate));
+    for (const std::int32_t integer : {nearest, nearest - 1, nearest + 1}) {
+        if (printsAsCell(integer)) {
+            // The values rise or fall with the word, so a neighbour is the only other candidate.
+            if (printsAsCell(integer - 1) || printsAsCell(integer + 1)) {
+                return std::nullopt;
+            }
+            return wordOf(integer);
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr auto kKept = static_cast<std::size_t>(kCaptureMaxPoints);
+
+// The last kKept rows, in a ring, so a recording of any length reads in bounded memory.
+void Keep(std::vector<std::int16_t>& ring, std::size_t row, std::int16_t word) {
+    if (row < kKept) {
+        ring.push_back(word);
+    } else {
+        ring[row % kKept] = word;
+    }
+}
+
+// A cell that cannot be read: its line, its text, and whether it failed as a scaled value.
+struct UnreadCell {
+    std::int64_t line;
+    QByteArray text;
+    bool scaled;
+};
+
+// One channel column. A scaled channel's cells read back through its scaling, as the writer
+// wrote them; only when one does not and every cell is a whole word in -32768..32767 (a file
+// written before the scaling was set) do they read as words. An unscaled channel's cells must be
+// words. Both readings are kept while both hold, so the choice needs no second pass over the file.
+class ChannelColumn {
+  public:
+    explicit ChannelColumn(const ChannelScaling& scaling)
+        : scaling_(scaling), valuesHold_(!scaling.IsIdentity()) {}
+
+    // Reads the cell of a row (0 the first); the cell that makes the file unreadable, if any.
+    std::optional<UnreadCell> Add(QByteArrayView cell, std::int64_t line, std::size_t row) {
+        std::int16_t word = 0;
+        if (wordsHold_ && ReadWord(cell, word)) {
+            Keep(words_, row, word);
+        } else if (wordsHold_) {
+            wordsHold_ = false;
+            words_ = {};
+            if (scaling_.IsIdentity()) {
+                firstUnread_ = UnreadCell{line, {}, false};
+            }
+        }
+        if (valuesHold_) {
+            if (const std::optional<std::int16_t> back = WordOfValue(cell, scaling_)) {
+                Keep(values_, row, *back);
+            } else {
+                valuesHold_ = false;
+                values_ = {};
+                firstUnread_ = UnreadCell{line, cell.toByteArray(), true};
+            }
+        }
+        return wordsHold_ || valuesHold_ ? std::nullopt : firstUnread_;
+    }
+
+    // The kept rows, oldest first.
+    std::vector<std::int16_t> TakeSamples(std::size_t rows) {
+        std::vector<std::int16_t> samples = std::move(valuesHold_ ? values_ : words_);
+        if (rows > kKept) {
+            // The oldest kept row is the one the ring would overwrite next.
+            std::rotate(samples.begin(),
+                        samples.begin() + static_cast<std::ptrdiff_t>(rows % kKept), samples.end());
+        }
+        return samples;
+    }
+
+  private:
+    ChannelScaling scaling_;
+    bool wordsHold_ = true;
+    bool valuesHold_;
+    std::vector<std::int16_t> words_;
+    std::vector<std::int16_t> values_;  // read back through the scaling
+    std::optional<UnreadCell> firstUnread_;
+};
 
 QByteArray WithoutLineEnd(QByteArray row) {
     while (row.endsWith('\n') || row.endsWith('\r')) {
@@ -78,7 +188,7 @@ QByteArray WithoutLineEnd(QByteArray row) {
 
 }  // namespace
 
-CsvLoadResult LoadCsvCapture(const std::filesystem::path& path) {
+CsvLoadResult LoadCsvCapture(const std::filesystem::path& path, const ChannelScalings& scalings) {
     const QString shown = ShownPath(path);
     QFile file;
     if (!OpenRegularFileForReading(path, file)) {
@@ -105,33 +215,34 @@ CsvLoadResult LoadCsvCapture(const std::filesystem::path& path) {
                     .arg(shown)};
     }
 
-    // The last kCaptureMaxPoints rows, in a ring, so a recording of any length reads in bounded
-    // memory.
-    constexpr auto kKept = static_cast<std::size_t>(kCaptureMaxPoints);
-    std::array<std::vector<std::int16_t>, kChannelCount> ring;
+    const auto notWords = [&](std::int64_t line) {
+        return QStringLiteral(
+                   "%1, line %2: every row must hold X%3 and four whole numbers in "
+                   "-32768..32767 (a scaled channel's values cannot be read back)")
+            .arg(shown, QString::number(line), timed ? QStringLiteral(", the time") : QString());
+    };
+    std::array columns{ChannelColumn(scalings[0]), ChannelColumn(scalings[1]),
+                       ChannelColumn(scalings[2]), ChannelColumn(scalings[3])};
     std::size_t rows = 0;
     for (std::int64_t line = 2; !file.atEnd(); ++line) {
         const QByteArray row = WithoutLineEnd(file.readLine());
         const QList<QByteArray> cells = row.split(',');
-        bool ok = cells.size() == header.size() && ReadNumber(cells[0]);
-        std::array<std::int16_t, kChannelCount> words{};
-        for (std::size_t c = 0; ok && c < kChannelCount; ++c) {
-            ok = ReadWord(cells[firstChannel + static_cast<qsizetype>(c)], words[c]);
-        }
-        if (!ok) {
-            return {std::nullopt,
-                    QStringLiteral("%1, line %2: every row must hold X%3 and four whole numbers "
-                                   "in -32768..32767 (a scaled channel's values cannot be read "
-                                   "back)")
-                        .arg(shown)
-                        .arg(line)
-                        .arg(timed ? QStringLiteral(", the time") : QString())};
+        double x = 0;
+        if (cells.size() != header.size() || !ReadNumber(cells[0], x)) {
+            return {std::nullopt, notWords(line)};
         }
         for (std::size_t c = 0; c < kChannelCount; ++c) {
-            if (rows < kKept) {
-                ring[c].push_back(words[c]);
-            } else {
-                ring[c][rows % kKept] = words[c];
+            const std::optional<UnreadCell> unread =
+                columns[c].Add(cells[firstChannel + static_cast<qsizetype>(c)], line, rows);
+            if (unread && !unread->scaled) {
+                return {std::nullopt, notWords(line)};
+            }
+            if (unread) {
+                return {std::nullopt,
+                        QStringLiteral("%1, line %2: CH%3's value %4 is not what its scaling "
+                                       "gives for any one word, so it cannot be read back")
+                            .arg(shown, QString::number(unread->line), QString::number(c + 1),
+                                 QString::fromUtf8(unread->text))};
             }
         }
         ++rows;
@@ -140,13 +251,7 @@ CsvLoadResult LoadCsvCapture(const std::filesystem::path& path) {
         return {std::nullopt, QStringLiteral("Can't read %1").arg(shown)};
     }
     for (std::size_t c = 0; c < kChannelCount; ++c) {
-        auto& samples = ring[c];
-        if (rows > kKept) {
-            // The oldest kept row is the one the ring would overwrite next.
-            std::rotate(samples.begin(),
-                        samples.begin() + static_cast<std::ptrdiff_t>(rows % kKept), samples.end());
-        }
-        contents.Channels[c].Samples = std::move(samples);
+        contents.Channels[c].Samples = columns[c].TakeSamples(rows);
     }
     CsvLoadResult result{std::move(contents), {}};
     if (rows > kKept) {

@@ -83,6 +83,103 @@ TEST(CsvImportTest, RefusesWhatIsNotWordsWithAClearMessage) {
     }
 }
 
+ChannelScaling Scaling(bool isSigned, int fractionBits, double gain, double offset) {
+    ChannelScaling scaling;
+    scaling.Signed = isSigned;
+    scaling.FractionBits = fractionBits;
+    scaling.Gain = gain;
+    scaling.Offset = offset;
+    return scaling;
+}
+
+// Q15 times 3.3 V minus 1.65 V, unsigned, Q8.8 with a negative gain, and a tiny step on a large
+// offset: between them they hold fractions, whole values past 32767 and values whose shortest text
+// needs all 17 digits.
+const ChannelScalings kScaled = {Scaling(true, 15, 3.3, -1.65), Scaling(false, 0, 1.0, 0.0),
+                                 Scaling(true, 8, -0.1, 20.0), Scaling(true, 12, 1e-3, 1e3)};
+
+// Every word of every channel goes through the writer and comes back: through the scaling when the
+// writer printed engineering values, as the words when it printed those, whatever the scaling at
+// reading.
+TEST(CsvImportTest, ScaledColumnsReadBackThroughTheirScaling) {
+    QTemporaryDir dir;
+    auto traces = MakeTraces();
+    FillTraces(*traces, 65536, 0, [](std::int64_t i, std::size_t c) {
+        return static_cast<std::int16_t>(i * (c % 2 == 0 ? 1 : -1) + 12345 * std::int64_t(c));
+    });
+    const struct {
+        ChannelScalings written;
+        std::optional<double> period;
+    } cases[] = {{kScaled, std::nullopt}, {kScaled, 0.001}, {ChannelScalings{}, std::nullopt}};
+    for (const auto& c : cases) {
+        ExportDescription description;
+        description.Scalings = c.written;
+        description.PeriodSeconds = c.period;
+        const QString path = dir.filePath("scaled.csv");
+        ASSERT_TRUE(SaveCsvExport(path, *traces, description));
+
+        const CsvLoadResult loaded = LoadCsvCapture(NativePath(path), kScaled);
+
+        ASSERT_TRUE(loaded.Contents) << loaded.Message.toStdString();
+        EXPECT_TRUE(loaded.Message.isEmpty()) << loaded.Message.toStdString();
+        for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+            const std::vector<std::int16_t>& samples = loaded.Contents->Channels[channel].Samples;
+            ASSERT_EQ(samples.size(), 65536u);
+            for (std::int32_t i = 0; i < 65536; ++i) {
+                ASSERT_EQ(samples[i], (*traces)[channel].Sample(i)) << channel << " " << i;
+            }
+        }
+    }
+}
+
+// Whole numbers in a scaled column are its values too: gain 0.5 printed 10000 as "5000".
+TEST(CsvImportTest, WholeValuesOfAScaledChannelReadThroughItsScaling) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("whole.csv");
+    WriteWholeFile(path,
+                   "x,CH1 (00000000),CH2 [V] (00000000),CH3 (00000000),CH4 (00000000)\n"
+                   "0,7,5000,0,0\n1,-7,-5000,0,0\n");
+    ChannelScalings scalings;
+    scalings[1] = Scaling(true, 0, 0.5, 0.0);
+
+    const CsvLoadResult loaded = LoadCsvCapture(NativePath(path), scalings);
+
+    ASSERT_TRUE(loaded.Contents) << loaded.Message.toStdString();
+    EXPECT_EQ(loaded.Contents->Channels[0].Samples, (std::vector<std::int16_t>{7, -7}));
+    EXPECT_EQ(loaded.Contents->Channels[1].Samples, (std::vector<std::int16_t>{10000, -10000}));
+}
+
+// A value that no single word of the channel's scaling prints as refuses the file, naming the line
+// and the channel, also when that line held a whole number before the column turned out scaled.
+TEST(CsvImportTest, RefusesAScaledValueThatDoesNotReadBack) {
+    const char* const kHeader = "x,CH1 (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n";
+    ChannelScalings scalings;
+    scalings[1] = Scaling(true, 15, 1.0, 0.0);
+    scalings[2] = Scaling(true, 0, 1.0, 1e20);  // every word gives the same value
+    const struct {
+        QByteArray rows;
+        const char* says;
+    } cases[] = {
+        {"0,0,0.5,0,0\n1,0,0.1,0,0\n", "line 3: CH2's value 0.1 is not"},
+        {"0,0,0.50,0,0\n", "line 2: CH2's value 0.50 is not"},  // not the text the writer prints
+        {"0,0,-1.5,0,0\n", "line 2: CH2's value -1.5 is not"},  // beyond the word
+        {"0,0,0,0,0\n1,0,1,0,0\n2,0,0.5,0,0\n", "line 3: CH2's value 1 is not"},
+        {"0,0,0,1e+20,0\n", "line 2: CH3's value 1e+20 is not"},
+        {"0,0.5,0,0,0\n", "line 2: every row must hold X"},  // CH1 has no scaling
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath("bad.csv");
+        WriteWholeFile(path, kHeader + c.rows);
+
+        const CsvLoadResult loaded = LoadCsvCapture(NativePath(path), scalings);
+
+        EXPECT_FALSE(loaded.Contents) << c.rows.toStdString();
+        EXPECT_TRUE(loaded.Message.startsWith(path + ", " + c.says))
+            << loaded.Message.toStdString();
+    }
+}
+
 // A recording longer than a capture holds: the last rows, oldest first, and a note saying so.
 TEST(CsvImportTest, KeepsTheLastRowsACaptureHolds) {
     constexpr std::int64_t kRows = kCaptureMaxPoints + 5;
