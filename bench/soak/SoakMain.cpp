@@ -2,7 +2,14 @@
 // whether every frame arrived and how long the GUI thread was ever kept from its event loop. The
 // run is recorded to a CSV file through File > Record..., and the file is read back afterwards.
 //
-//   tracelet-soak [--seconds S] [--baud N] [--no-record]     (defaults 60 and 625000)
+//   tracelet-soak [--seconds S] [--baud N] [--port DEVICE] [--no-record] [--trigger]
+//
+// Defaults: 60 s, 625000 baud, the built-in DEMO device. --port takes a serial device instead,
+// such as the pseudo-terminal of tracelet-target run with a short sample period to keep the line
+// full.
+//
+// --trigger holds the picture on the rising edges of the square wave on CH3 (Normal mode), so
+// the view is set on every event as well.
 //
 // Exits 0 when the frame counter never skipped, no heartbeat gap exceeded 50 ms and the recorded
 // file holds every frame of the run, in order.
@@ -15,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -41,7 +50,9 @@ const QString kAddresses[] = {"20000008", "20000000", "20000002", "20000004"};
 struct Options {
     int seconds = 60;
     int baud = 625000;
+    QString port = tracelet::kDemoDevice;
     bool record = true;
+    bool trigger = false;
 };
 
 bool ParseOptions(const QStringList& arguments, Options& options) {
@@ -52,12 +63,20 @@ bool ParseOptions(const QStringList& arguments, Options& options) {
     parser.addHelpOption();
     const QCommandLineOption seconds("seconds", "Length of the run in seconds (default 60).", "S");
     const QCommandLineOption baud("baud", "Line speed (default 625000).", "N");
+    const QCommandLineOption port("port", "Serial device (default DEMO).", "DEVICE");
     const QCommandLineOption noRecord("no-record", "Do not record the run to a CSV file.");
     parser.addOption(seconds);
     parser.addOption(baud);
+    const QCommandLineOption trigger("trigger", "Trigger on the rising edges of CH3.");
+    parser.addOption(port);
     parser.addOption(noRecord);
+    parser.addOption(trigger);
     parser.process(arguments);
     options.record = !parser.isSet(noRecord);
+    options.trigger = parser.isSet(trigger);
+    if (parser.isSet(port)) {
+        options.port = parser.value(port);
+    }
     bool ok = true;
     if (parser.isSet(seconds)) {
         options.seconds = parser.value(seconds).toInt(&ok);
@@ -141,6 +160,23 @@ bool StartRecording(Program& program, tracelet::RecordingDialogs& dialogs, const
     dialogs.QueueFileAnswer(path);
     record->trigger();
     return stop->isEnabled();
+}
+
+// View > Trigger on, CH3 (the square wave) in Normal mode, as a user picks them.
+bool StartTrigger(Program& program) {
+    auto* show = Find<QAction>(program, QStringLiteral("Trigger1"));
+    auto* source = Find<QComboBox>(program, QStringLiteral("TriggerSource"));
+    auto* mode = Find<QComboBox>(program, QStringLiteral("TriggerMode"));
+    if (show == nullptr || source == nullptr || mode == nullptr) {
+        return false;
+    }
+    show->trigger();
+    for (const auto& [combo, text] : {std::pair{source, "CH3"}, std::pair{mode, "Normal"}}) {
+        const int index = combo->findText(QString::fromLatin1(text));
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    return show->isChecked();
 }
 
 // What a recorded CSV file holds, read row by row.
@@ -260,7 +296,7 @@ int main(int argc, char** argv) {
         // The window's first layout and paint belong to start-up, not to the run.
         QApplication::processEvents();
 
-        program.portSettings.DevicePath = tracelet::kDemoDevice;
+        program.portSettings.DevicePath = options.port;
         program.portSettings.BaudRate = options.baud;
         bool controlsFound = true;
         for (int channel = 0; channel < 4; ++channel) {
@@ -284,6 +320,11 @@ int main(int argc, char** argv) {
         const QString recordingPath = settingsFolder.filePath(QStringLiteral("soak.csv"));
         if (options.record && !StartRecording(program, dialogs, recordingPath)) {
             std::fprintf(stderr, "File > Record... did not start a recording\n");
+            return 2;
+        }
+
+        if (options.trigger && !StartTrigger(program)) {
+            std::fprintf(stderr, "View > Trigger did not turn the trigger on\n");
             return 2;
         }
 
