@@ -16,7 +16,7 @@ Program::Program(const QString& settingsFolder, UserDialogs& dialogs,
       commForm(portSettings, port, dialogs, &form1),
       aboutBox(&form1),
       protocolForm(&form1),
-      terminal(port, dialogs, &form1) {
+      terminal(port, dialogs, &form1, measureSettingsPath) {
     measurement.Follow(run);
     form1.AttachCommForm(commForm);
     form1.AttachWindows(aboutBox, protocolForm, terminal);

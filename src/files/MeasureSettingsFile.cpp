@@ -2,10 +2,15 @@
 
 #include "AtomicSave.h"
 
+#include "NativePath.h"
+
+#include <QFile>
 #include <QLocale>
 #include <QSettings>
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 
 namespace tracelet {
 
@@ -32,34 +37,6 @@ bool ReadFlag(const QSettings& ini, const QString& key, bool defaultValue) {
 
 QByteArray Number(double value) {
     return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-// A text value quoted as the INI reader takes it back: quotes, backslashes and line breaks
-// escaped, other control characters (which no unit needs) turned into blanks.
-QByteArray Quoted(const QString& text) {
-    QByteArray quoted = "\"";
-    for (const char byte : text.toUtf8()) {
-        switch (byte) {
-            case '"':
-                quoted += "\\\"";
-                break;
-            case '\\':
-                quoted += "\\\\";
-                break;
-            case '\n':
-                quoted += "\\n";
-                break;
-            case '\r':
-                quoted += "\\r";
-                break;
-            case '\t':
-                quoted += "\\t";
-                break;
-            default:
-                quoted += static_cast<unsigned char>(byte) < 0x20 ? ' ' : byte;
-        }
-    }
-    return quoted + '"';
 }
 
 QByteArray Flag(bool value) {
@@ -126,7 +103,7 @@ QByteArray EncodeMeasureSettings(const MeasureSettings& settings) {
         text += "FractionBits=" + QByteArray::number(scaling.FractionBits) + '\n';
         text += "Gain=" + Number(scaling.Gain) + '\n';
         text += "Offset=" + Number(scaling.Offset) + '\n';
-        text += "Unit=" + Quoted(scaling.Unit) + "\n\n";
+        text += "Unit=" + IniQuoted(scaling.Unit) + "\n\n";
     }
     text += "[Time]\nAxis=" + Flag(settings.TimeAxis) + '\n';
     if (settings.UserPeriodSeconds) {
@@ -135,10 +112,11 @@ QByteArray EncodeMeasureSettings(const MeasureSettings& settings) {
     // Only once the Variables view was used, so the plain program's file stays as it was.
     const VariableAssignments& variables = settings.Variables;
     if (!(variables == VariableAssignments{})) {
-        text += "\n[Variables]\nElf=" + Quoted(variables.ElfPath) + '\n';
+        text += "\n[Variables]\nElf=" + IniQuoted(variables.ElfPath) + '\n';
         for (std::size_t c = 0; c < kChannelCount; ++c) {
             if (!variables.ChannelNames[c].isEmpty()) {
-                text += ChannelGroup(c).toLatin1() + '=' + Quoted(variables.ChannelNames[c]) + '\n';
+                text +=
+                    ChannelGroup(c).toLatin1() + '=' + IniQuoted(variables.ChannelNames[c]) + '\n';
             }
         }
     }
@@ -147,6 +125,66 @@ QByteArray EncodeMeasureSettings(const MeasureSettings& settings) {
         text += EncodeTrigger(settings.Trigger);
     }
     return text;
+}
+
+bool IsMeasureGroup(QStringView group) {
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        if (group == ChannelGroup(c)) {
+            return true;
+        }
+    }
+    return group == u"Time" || group == u"Variables" || group == u"Trigger";
+}
+
+// "[Name]" on a line of its own starts a group; the text before the first one is the unnamed
+// group, which nobody owns.
+std::optional<QString> GroupHeader(QByteArrayView line) {
+    const QByteArrayView trimmed = line.trimmed();
+    if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+        return QString::fromUtf8(trimmed.sliced(1, trimmed.size() - 2));
+    }
+    return std::nullopt;
+}
+
+// The old file's text with the owned groups taken out and `groupsText` in place of the first.
+QByteArray KeepOtherGroups(const QByteArray& old, const std::function<bool(QStringView)>& owns,
+                           const QByteArray& groupsText) {
+    QByteArray result;
+    bool inOwnedGroup = false;
+    bool placed = false;
+    QList<QByteArray> lines = old.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty()) {
+        lines.pop_back();
+    }
+    for (const QByteArray& line : lines) {
+        if (const std::optional<QString> group = GroupHeader(line)) {
+            inOwnedGroup = owns(*group);
+            if (inOwnedGroup && !placed) {
+                if (!result.isEmpty() && !result.endsWith("\n\n")) {
+                    result += '\n';
+                }
+                result += groupsText;
+                if (!result.endsWith("\n\n")) {
+                    result += '\n';
+                }
+                placed = true;
+            }
+        }
+        if (!inOwnedGroup) {
+            result += line;
+            result += '\n';
+        }
+    }
+    if (!placed) {
+        if (!result.isEmpty() && !result.endsWith("\n\n")) {
+            result += '\n';
+        }
+        result += groupsText;
+    }
+    while (result.endsWith("\n\n")) {
+        result.chop(1);
+    }
+    return result;
 }
 
 }  // namespace
@@ -185,7 +223,61 @@ MeasureSettings LoadMeasureSettings(const QString& iniPath) {
 bool SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings) {
     // Written by us rather than by QSettings, which takes a short write (a full disk) for success;
     // the checked save keeps the previous file then.
-    return static_cast<bool>(SaveAtomically(iniPath, EncodeMeasureSettings(settings)));
+    return static_cast<bool>(
+        SaveIniGroups(iniPath, IsMeasureGroup, EncodeMeasureSettings(settings)));
+}
+
+SaveResult SaveIniGroups(const QString& iniPath, const std::function<bool(QStringView)>& owns,
+                         const QByteArray& groupsText) {
+    QByteArray kept;
+    std::error_code error;
+    if (std::filesystem::exists(NativePath(iniPath), error)) {
+        QFile file;
+        if (!OpenRegularFileForReading(NativePath(iniPath), file)) {
+            return {false, SaveErrorText(iniPath)};
+        }
+        const QByteArray old = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            return {false, SaveErrorText(iniPath)};
+        }
+        kept = KeepOtherGroups(old, owns, groupsText);
+    } else {
+        kept = groupsText;
+    }
+    return SaveAtomically(iniPath, kept);
+}
+
+QByteArray IniQuoted(const QString& text) {
+    QByteArray quoted = "\"";
+    // A value starting with '@' would be read as a typed value ("@ByteArray(...)"); "@@" is a
+    // plain '@'.
+    if (text.startsWith(u'@')) {
+        quoted += '@';
+    }
+    // QSettings reads every hexadecimal digit after "\x", so a digit right after such an escape
+    // is escaped too.
+    bool afterHexEscape = false;
+    for (const char byte : text.toUtf8()) {
+        const bool hexDigit = std::isxdigit(static_cast<unsigned char>(byte)) != 0;
+        if (byte == '"' || byte == '\\') {
+            quoted += '\\';
+            quoted += byte;
+        } else if (byte == '\n') {
+            quoted += "\\n";
+        } else if (byte == '\r') {
+            quoted += "\\r";
+        } else if (byte == '\t') {
+            quoted += "\\t";
+        } else if (static_cast<unsigned char>(byte) < 0x20 || (afterHexEscape && hexDigit)) {
+            quoted += "\\x" + QByteArray::number(static_cast<unsigned char>(byte), 16);
+            afterHexEscape = true;
+            continue;
+        } else {
+            quoted += byte;
+        }
+        afterHexEscape = false;
+    }
+    return quoted + '"';
 }
 
 }  // namespace tracelet

@@ -1,15 +1,34 @@
 #pragma once
 
+#include "AtomicSave.h"
 #include "measure/MeasureSettings.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
+
+#include <functional>
 
 namespace tracelet {
 
 // tracelet.ini in the given folder. Missing or unreadable entries keep their defaults; a value
 // out of range (fraction bits, a gain that is not a number) is ignored, not clamped.
 MeasureSettings LoadMeasureSettings(const QString& iniPath);
-// False when the file could not be written.
+// False when the file could not be written. Writes only the measuring groups; the file's other
+// groups (the terminal's) stay as they are.
 bool SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings);
+
+// tracelet.ini has more than one writer (the measuring settings at program close, the terminal
+// when its window closes), each owning some of its groups. A save replaces the groups for which
+// `owns` (given the group name) is true by `groupsText`, whole groups in INI layout, put where
+// the first owned group was (else at the end); every other group is kept byte for byte as it is
+// on disk now, so no writer drops another's settings, whatever the order of the saves. Fails
+// without writing when the file exists but cannot be read.
+SaveResult SaveIniGroups(const QString& iniPath, const std::function<bool(QStringView)>& owns,
+                         const QByteArray& groupsText);
+
+// A text value quoted so that QSettings reads it back exactly: quotes, backslashes and control
+// characters escaped.
+QByteArray IniQuoted(const QString& text);
 
 }  // namespace tracelet

@@ -59,14 +59,15 @@ SendFrameResult HexFrame(QStringView input, std::size_t maxLength) {
     return {SendFrameError::None, frame};
 }
 
-SendFrameResult TextFrame(QStringView input, std::size_t maxLength) {
+SendFrameResult TextFrame(QStringView input, std::size_t maxLength, LineEnding lineEnding) {
+    const QByteArray lineBreak = LineEndingBytes(lineEnding);
     QByteArray frame;
     for (QChar c : input) {
         if (c.unicode() > 0xFF) {
             return {SendFrameError::InvalidData, {}};
         }
         if (c == u'\n') {
-            frame.append("\r\n");
+            frame.append(lineBreak);
         } else {
             frame.append(static_cast<char>(c.unicode()));
         }
@@ -79,8 +80,17 @@ SendFrameResult TextFrame(QStringView input, std::size_t maxLength) {
 
 }  // namespace
 
-SendFrameResult BuildSendFrame(const QString& input, SendFormat format, std::size_t maxLength) {
-    return format == SendFormat::Hex ? HexFrame(input, maxLength) : TextFrame(input, maxLength);
+SendFrameResult BuildSendFrame(const QString& input, SendFormat format, std::size_t maxLength,
+                               LineEnding lineEnding) {
+    return format == SendFormat::Hex ? HexFrame(input, maxLength)
+                                     : TextFrame(input, maxLength, lineEnding);
+}
+
+QString FrameTooLongText(std::size_t maxLength) {
+    return maxLength == kMaxFrameLength
+               ? QStringLiteral("Too much data! A frame holds at most %1 bytes.").arg(maxLength)
+               : QStringLiteral("Too much data! A frame holds at most %1 bytes before its CRC16.")
+                     .arg(maxLength);
 }
 
 QByteArray AppendCrc16(const QByteArray& frame) {

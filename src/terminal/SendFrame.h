@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineEnding.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -29,9 +31,15 @@ struct SendFrameResult {
 // Hex: blanks (codes 0..32) around the text are dropped; inside it only hexadecimal digits and
 // spaces may appear. Each space-separated token is a number of any length, read with values
 // above 7FFFFFFF taken as 7FFFFFFF; its low byte is the frame byte ("123" gives 23).
-// Text: every character is one Latin-1 byte, exactly as typed; a line break ('\n') is 0D 0A.
+// Text: every character is one Latin-1 byte, exactly as typed; a line break ('\n') is the bytes
+// of lineEnding (0D 0A unless the user chose otherwise).
 // An input yielding more than maxLength bytes is refused as a whole, never cut.
-SendFrameResult BuildSendFrame(const QString& input, SendFormat format, std::size_t maxLength);
+SendFrameResult BuildSendFrame(const QString& input, SendFormat format, std::size_t maxLength,
+                               LineEnding lineEnding = LineEnding::CrLf);
+
+// Why an input yielding more than maxLength bytes was refused: "Too much data! A frame holds at
+// most 255 bytes." (or "... 253 bytes before its CRC16.").
+QString FrameTooLongText(std::size_t maxLength);
 
 // The frame followed by its CRC16 (CRC-16/MODBUS), low byte first. The frame holds at most
 // kMaxFrameLengthBeforeCrc bytes.

@@ -3,6 +3,10 @@
 #include "CharacterLimit.h"
 #include "ClickableLabel.h"
 #include "DisplayText.h"
+#include "InputText.h"
+#include "MacroDialog.h"
+#include "ReceivedBlockText.h"
+#include "SendBoxKeys.h"
 #include "SendFrame.h"
 #include "TerminalDisplay.h"
 #include "common/CentreOnScreen.h"
@@ -13,19 +17,24 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <span>
 
 static_assert(tracelet::TSComAssistantForm::kReceiveBlockSize == tracelet::SerialPort::kReadBound);
@@ -57,8 +66,15 @@ Widget* Named(Widget* widget, const QString& objectName) {
 
 }  // namespace
 
-TSComAssistantForm::TSComAssistantForm(SerialPort& port, UserDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), port_(port), dialogs_(dialogs) {
+TSComAssistantForm::TSComAssistantForm(SerialPort& port, UserDialogs& dialogs, QWidget* parent,
+                                       QString settingsPath)
+    : QMainWindow(parent),
+      port_(port),
+      dialogs_(dialogs),
+      settingsPath_(std::move(settingsPath)),
+      macroRepeater_([this] { return port_.WritePending(); },
+                     [this](std::size_t index) { SendMacro(index); }, this),
+      log_(dialogs, this) {
     setObjectName(QStringLiteral("DAzoAssistantForm"));
     setWindowTitle(QStringLiteral("DAzo Assistant"));
     receiveTimer_.setObjectName(QStringLiteral("ReceiveTimer"));
@@ -67,6 +83,10 @@ TSComAssistantForm::TSComAssistantForm(SerialPort& port, UserDialogs& dialogs, Q
     autoSendTimer_.setTimerType(Qt::PreciseTimer);
     BuildControls();
     ConnectControls();
+    if (!settingsPath_.isEmpty()) {
+        savedSettings_ = LoadTerminalSettings(settingsPath_);
+    }
+    ApplySettings(savedSettings_);
 
     setMinimumSize(735, 660);
     resize(1024, 660);
@@ -139,6 +159,44 @@ void TSComAssistantForm::BuildControls() {
     Memo1->setFixedHeight(110);
     LimitCharacters(*Memo1, kMaxInputCharacters);
 
+    CheckBoxHexDump = Named(new QCheckBox(QStringLiteral("Hex dump view"), central),
+                            QStringLiteral("CheckBoxHexDump"));
+    CheckBoxHexDump->setToolTip(
+        QStringLiteral("Show each received block as offset, 16 bytes and their characters per "
+                       "line"));
+    CheckBoxTimestamps = Named(new QCheckBox(QStringLiteral("Time stamps"), central),
+                               QStringLiteral("CheckBoxTimestamps"));
+    CheckBoxTimestamps->setToolTip(
+        QStringLiteral("Start each received block on a new line with the host time"));
+    CheckBoxAppendCrc = Named(new QCheckBox(QStringLiteral("Append CRC16"), central),
+                              QStringLiteral("CheckBoxAppendCrc"));
+    CheckBoxAppendCrc->setToolTip(QStringLiteral("Send each frame with its CRC16, low byte first"));
+    auto* LabelLineEnding = Named(new QLabel(QStringLiteral("Line break:"), central),
+                                  QStringLiteral("LabelLineEnding"));
+    LineEndingBox = Named(new QComboBox(central), QStringLiteral("LineEndingBox"));
+    for (LineEnding ending : kLineEndings) {
+        LineEndingBox->addItem(LineEndingName(ending));
+    }
+    LineEndingBox->setToolTip(QStringLiteral("What a line break in a text frame is sent as"));
+    LabelLineEnding->setBuddy(LineEndingBox);
+    Button_Log =
+        Named(new QPushButton(QStringLiteral("Log..."), central), QStringLiteral("Button_Log"));
+    Button_Log->setToolTip(QStringLiteral("Write every received and sent byte to a file"));
+    LogFormatBox = Named(new QComboBox(central), QStringLiteral("LogFormatBox"));
+    LogFormatBox->addItem(QStringLiteral("Hex dump"));
+    LogFormatBox->addItem(QStringLiteral("Raw bytes"));
+    LogFormatBox->setToolTip(
+        QStringLiteral("Hex dump: each block with its time and direction; raw: the bytes alone"));
+
+    auto* LabelHistory =
+        Named(new QLabel(QStringLiteral("History:"), central), QStringLiteral("LabelHistory"));
+    SendHistoryBox = Named(new QComboBox(central), QStringLiteral("SendHistoryBox"));
+    SendHistoryBox->setPlaceholderText(
+        QStringLiteral("Frames sent before: pick one, or press Up/Down in the send box"));
+    SendHistoryBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    SendHistoryBox->setMinimumContentsLength(20);
+    LabelHistory->setBuddy(SendHistoryBox);
+
     // Actions on the left, formats in the middle, counters on the right.
     const auto pair = [](QWidget* first, QWidget* second) {
         auto* row = new QHBoxLayout;
@@ -166,15 +224,86 @@ void TSComAssistantForm::BuildControls() {
     controls->addLayout(grid, 1);
     controls->addWidget(BitBtn1);
 
+    auto* options = new QHBoxLayout;
+    options->setSpacing(12);
+    options->addWidget(CheckBoxHexDump);
+    options->addWidget(CheckBoxTimestamps);
+    options->addSpacing(12);
+    options->addWidget(CheckBoxAppendCrc);
+    options->addWidget(LabelLineEnding);
+    options->addWidget(LineEndingBox);
+    options->addStretch();
+    options->addWidget(Button_Log);
+    options->addWidget(LogFormatBox);
+
+    auto* historyRow = new QHBoxLayout;
+    historyRow->addWidget(LabelHistory);
+    historyRow->addWidget(SendHistoryBox, 1);
+
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(Memo2, 1);
     layout->addLayout(controls);
+    layout->addLayout(options);
+    layout->addLayout(BuildMacroRow());
+    layout->addLayout(historyRow);
     layout->addWidget(Memo1);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     StatusText = Named(new ClickableLabel(statusBar()), QStringLiteral("StatusText"));
     StatusText->setToolTip(QStringLiteral("Click to change the port settings"));
     statusBar()->addWidget(StatusText, 1);
+    LogStatus = Named(new QLabel(statusBar()), QStringLiteral("LogStatus"));
+    LogStatus->setTextFormat(Qt::PlainText);
+    LogStatus->hide();
+    statusBar()->addPermanentWidget(LogStatus);
+}
+
+QLayout* TSComAssistantForm::BuildMacroRow() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    for (std::size_t i = 0; i < kMacroCount; ++i) {
+        auto* button =
+            Named(new QPushButton(centralWidget()), QStringLiteral("MacroButton%1").arg(i + 1));
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        button->setMinimumWidth(60);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QPushButton::clicked, this, [this, i] { MacroClicked(i); });
+        connect(button, &QPushButton::customContextMenuRequested, this,
+                [this, i] { EditMacro(i); });
+        macroButtons_[i] = button;
+        row->addWidget(button);
+    }
+    return row;
+}
+
+void TSComAssistantForm::ApplySettings(const TerminalSettings& settings) {
+    history_.SetEntries(settings.history);
+    ShowHistory();
+    LineEndingBox->setCurrentIndex(static_cast<int>(settings.lineEnding));
+    CheckBoxHexDump->setChecked(settings.dumpView);
+    CheckBoxTimestamps->setChecked(settings.timestamps);
+    macros_ = settings.macros;
+    for (std::size_t i = 0; i < kMacroCount; ++i) {
+        ShowMacro(i);
+    }
+}
+
+TerminalSettings TSComAssistantForm::CurrentSettings() const {
+    return {history_.Entries(), CurrentLineEnding(), macros_, CheckBoxHexDump->isChecked(),
+            CheckBoxTimestamps->isChecked()};
+}
+
+void TSComAssistantForm::SaveSettings() {
+    const TerminalSettings settings = CurrentSettings();
+    if (settingsPath_.isEmpty() || settings == savedSettings_) {
+        return;
+    }
+    if (const SaveResult saved = SaveTerminalSettings(settingsPath_, settings); !saved) {
+        dialogs_.ShowMessage(QStringLiteral("The terminal settings could not be saved.\n") +
+                             saved.ErrorText);
+        return;
+    }
+    savedSettings_ = settings;
 }
 
 void TSComAssistantForm::ConnectControls() {
@@ -201,6 +330,25 @@ void TSComAssistantForm::ConnectControls() {
             Qt::QueuedConnection);
     connect(&port_, &SerialPort::WriteFinished, this, &TSComAssistantForm::UpdateSendButton,
             Qt::QueuedConnection);
+    connect(&port_, &SerialPort::WriteFinished, &macroRepeater_, &MacroRepeater::LineFreed,
+            Qt::QueuedConnection);
+
+    connect(SendHistoryBox, &QComboBox::activated, this, &TSComAssistantForm::HistoryPicked);
+    auto* keys = new SendBoxKeys(*Memo1);
+    connect(keys, &SendBoxKeys::OlderRequested, this, [this] {
+        if (const std::optional<SendInput> older = history_.Older(CurrentInput())) {
+            ShowInput(*older);
+        }
+    });
+    connect(keys, &SendBoxKeys::NewerRequested, this, [this] {
+        if (const std::optional<SendInput> newer = history_.Newer()) {
+            ShowInput(*newer);
+        }
+    });
+    connect(&macroRepeater_, &MacroRepeater::RunningChanged, this,
+            [this](std::size_t index, bool running) { macroButtons_[index]->setChecked(running); });
+    connect(Button_Log, &QPushButton::clicked, this, &TSComAssistantForm::LogClick);
+    connect(&log_, &TerminalLog::Changed, this, &TSComAssistantForm::ShowLogStatus);
 }
 
 void TSComAssistantForm::ShowModal() {
@@ -222,9 +370,13 @@ void TSComAssistantForm::SetPortSummary(const QString& summary) {
 void TSComAssistantForm::closeEvent(QCloseEvent* event) {
     receiveTimer_.stop();
     autoSendTimer_.stop();
+    macroRepeater_.StopAll();
     port_.PurgePort();
     port_.ClosePort();
     EnterClosedState();
+    // Nothing passes while the window is closed: the log file is finished now.
+    log_.Stop();
+    SaveSettings();
     event->accept();
     emit Closed();
 }
@@ -263,6 +415,7 @@ void TSComAssistantForm::OpenPort() {
 void TSComAssistantForm::ClosePort() {
     port_.ClosePort();
     StopAutoSend();
+    macroRepeater_.StopAll();
     EnterClosedState();
 }
 
@@ -302,33 +455,47 @@ void TSComAssistantForm::ReceiveTick() {
     const std::size_t count = port_.ReadPort(receiveBlock_.data());
     receivedCount_ += static_cast<std::int64_t>(count);
     Label1->setText(QString::number(receivedCount_));
+    ApplyClearingRule(*Memo2);
     if (count == 0) {
-        ApplyClearingRule(*Memo2);
         return;
     }
     const std::span<const std::uint8_t> block(receiveBlock_.data(), count);
-    if (CheckBox3->isChecked()) {
-        crPending_ = false;
-        AppendToDisplay(*Memo2, HexDisplayText(block));
-    } else {
-        AppendToDisplay(*Memo2, TextDisplayText(block, crPending_));
+    const QTime now = QTime::currentTime();
+    log_.Record(LogDirection::Received, block, now);
+    ReceiveView view;
+    if (CheckBoxHexDump->isChecked()) {
+        view.format = ReceiveView::Format::Dump;
+    } else if (!CheckBox3->isChecked()) {
+        view.format = ReceiveView::Format::Text;
     }
+    view.timestamps = CheckBoxTimestamps->isChecked();
+    // The last block is empty when the display is, or when it ends in a line break.
+    const bool atLineStart = Memo2->document()->lastBlock().text().isEmpty();
+    AppendToDisplay(*Memo2, ReceivedBlockText(block, view, crPending_, now, atLineStart));
 }
 
 // ---- sending ----
 
-QString TSComAssistantForm::InputText() const {
-    // The raw text keeps a typed no-break space as it is; line and paragraph separators become
-    // plain line breaks.
-    QString text = Memo1->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+SendInput TSComAssistantForm::CurrentInput() const {
+    return {FrameInputText(*Memo1), CheckBox2->isChecked() ? SendFormat::Hex : SendFormat::Text,
+            CheckBoxAppendCrc->isChecked()};
+}
+
+void TSComAssistantForm::ShowInput(const SendInput& input) {
+    Memo1->setPlainText(input.text);
+    Memo1->moveCursor(QTextCursor::End);
+    CheckBox2->setChecked(input.format == SendFormat::Hex);
+    CheckBoxAppendCrc->setChecked(input.crc);
+}
+
+LineEnding TSComAssistantForm::CurrentLineEnding() const {
+    return kLineEndings[static_cast<std::size_t>(std::max(0, LineEndingBox->currentIndex()))];
 }
 
 std::optional<QByteArray> TSComAssistantForm::BuildFrameFromInput(std::size_t maxLength) {
-    const SendFormat format = CheckBox2->isChecked() ? SendFormat::Hex : SendFormat::Text;
-    SendFrameResult result = BuildSendFrame(InputText(), format, maxLength);
+    const SendInput input = CurrentInput();
+    SendFrameResult result =
+        BuildSendFrame(input.text, input.format, maxLength, CurrentLineEnding());
     switch (result.error) {
         case SendFrameError::None:
             return std::move(result.frame);
@@ -336,13 +503,7 @@ std::optional<QByteArray> TSComAssistantForm::BuildFrameFromInput(std::size_t ma
             dialogs_.ShowMessage(QStringLiteral("invalid data!"));
             break;
         case SendFrameError::TooLong:
-            dialogs_.ShowMessage(
-                maxLength == kMaxFrameLength
-                    ? QStringLiteral("Too much data! A frame holds at most %1 bytes.")
-                          .arg(maxLength)
-                    : QStringLiteral("Too much data! A frame holds at most %1 bytes before its "
-                                     "CRC16.")
-                          .arg(maxLength));
+            dialogs_.ShowMessage(FrameTooLongText(maxLength));
             break;
     }
     return std::nullopt;
@@ -350,9 +511,13 @@ std::optional<QByteArray> TSComAssistantForm::BuildFrameFromInput(std::size_t ma
 
 void TSComAssistantForm::Button_SendClick() {
     Button_Send->setEnabled(false);
-    std::optional<QByteArray> frame = BuildFrameFromInput(kMaxFrameLength);
+    const bool crc = CheckBoxAppendCrc->isChecked();
+    std::optional<QByteArray> frame =
+        BuildFrameFromInput(crc ? kMaxFrameLengthBeforeCrc : kMaxFrameLength);
     if (frame) {
-        sendFrame_ = std::move(*frame);
+        sendFrame_ = crc ? AppendCrc16(*frame) : std::move(*frame);
+        history_.Add(CurrentInput());
+        ShowHistory();
         if (CheckBox1->isChecked()) {
             port_.PurgePort();
             autoSendTimer_.start(autoSendPeriod_);
@@ -379,19 +544,28 @@ void TSComAssistantForm::UpdateSendButton() {
 }
 
 void TSComAssistantForm::AutoSendTick() {
-    // A tick that falls due while the previous frame is still on the line is dropped: the line
-    // decides the pace, and the count stays what was handed to the port.
+    SendUnlessBusy(sendFrame_);
+}
+
+void TSComAssistantForm::SendUnlessBusy(const QByteArray& bytes) {
     if (port_.WritePending()) {
         return;
     }
-    SendFrame();
+    SendBytes(bytes);
 }
 
 void TSComAssistantForm::SendFrame() {
-    if (!sendFrame_.isEmpty()) {
-        port_.StartWrite(sendFrame_);
+    SendBytes(sendFrame_);
+}
+
+void TSComAssistantForm::SendBytes(const QByteArray& bytes) {
+    if (!bytes.isEmpty() && port_.StartWrite(bytes)) {
+        log_.Record(LogDirection::Sent,
+                    {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                     static_cast<std::size_t>(bytes.size())},
+                    QTime::currentTime());
     }
-    sentCount_ += sendFrame_.size();
+    sentCount_ += bytes.size();
     ShowSentCount();
 }
 
@@ -430,6 +604,125 @@ void TSComAssistantForm::BitBtn1Click() {
     const auto* crc = reinterpret_cast<const std::uint8_t*>(sendFrame_.constData()) +
                       (sendFrame_.size() - kCrc16Length);
     AppendToDisplay(*Memo2, HexDisplayText({crc, kCrc16Length}));
+}
+
+}  // namespace tracelet
+
+namespace tracelet {
+
+// ---- history ----
+
+void TSComAssistantForm::ShowHistory() {
+    const QSignalBlocker blocker(SendHistoryBox);
+    SendHistoryBox->clear();
+    for (const SendInput& entry : history_.Entries()) {
+        SendHistoryBox->addItem(SendInputLabel(entry));
+    }
+    SendHistoryBox->setCurrentIndex(-1);
+    SendHistoryBox->setEnabled(!history_.Entries().empty());
+}
+
+void TSComAssistantForm::HistoryPicked(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= history_.Entries().size()) {
+        return;
+    }
+    ShowInput(history_.Entries()[static_cast<std::size_t>(index)]);
+    Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- macros ----
+
+void TSComAssistantForm::ShowMacro(std::size_t index) {
+    const Macro& macro = macros_[index];
+    QPushButton* button = macroButtons_[index];
+    button->setText(MacroCaption(macro, index));
+    button->setCheckable(macro.IsPeriodic());
+    button->setChecked(macroRepeater_.IsRunning(index));
+    if (!macro.IsDefined()) {
+        button->setToolTip(QStringLiteral("Click to set up this macro"));
+        return;
+    }
+    QString tip = SendInputLabel({macro.content, macro.format, macro.crc});
+    if (macro.IsPeriodic()) {
+        tip += QStringLiteral("\nEvery %1 ms: click to start, click again to stop")
+                   .arg(macro.periodMs);
+    }
+    button->setToolTip(tip + QStringLiteral("\nRight click to edit"));
+}
+
+void TSComAssistantForm::MacroClicked(std::size_t index) {
+    const Macro& macro = macros_[index];
+    if (!macro.IsDefined()) {
+        EditMacro(index);
+        return;
+    }
+    if (macro.IsPeriodic()) {
+        if (macroRepeater_.IsRunning(index)) {
+            macroRepeater_.Stop(index);
+        } else {
+            macroRepeater_.Start(index, macro.periodMs);
+            // The first frame goes at the click; the period paces the following ones.
+            SendMacro(index);
+        }
+        return;
+    }
+    if (port_.WritePending()) {
+        // Never queued behind a write still on the line.
+        statusBar()->showMessage(
+            QStringLiteral("The line is busy: %1 was not sent.").arg(MacroCaption(macro, index)),
+            3000);
+        return;
+    }
+    SendMacro(index);
+}
+
+void TSComAssistantForm::SendMacro(std::size_t index) {
+    // Every macro was checked for every line break when it was kept, so this cannot refuse.
+    const SendFrameResult frame = MacroFrame(macros_[index], CurrentLineEnding());
+    if (frame.error == SendFrameError::None) {
+        SendUnlessBusy(frame.frame);
+    }
+}
+
+void TSComAssistantForm::EditMacro(std::size_t index) {
+    MacroDialog dialog(macros_[index], index, dialogs_, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    macroRepeater_.Stop(index);
+    macros_[index] = dialog.Result();
+    ShowMacro(index);
+    SaveSettings();
+}
+
+// ---- log ----
+
+void TSComAssistantForm::LogClick() {
+    if (log_.IsLogging()) {
+        log_.Stop();
+        return;
+    }
+    const bool raw = LogFormatBox->currentIndex() == 1;
+    const FileDialogOptions options =
+        raw ? FileDialogOptions{QStringLiteral("Raw bytes (*.bin)|*.bin|All files (*)|*"),
+                                QStringLiteral("bin"), true}
+            : FileDialogOptions{QStringLiteral("Log (*.log)|*.log|Text (*.txt)|*.txt|All files "
+                                               "(*)|*"),
+                                QStringLiteral("log"), true};
+    if (const std::optional<QString> path = dialogs_.AskSaveFileName(options)) {
+        log_.Start(*path, raw ? LogFormat::Raw : LogFormat::HexDump);
+    }
+}
+
+void TSComAssistantForm::ShowLogStatus() {
+    const bool logging = log_.IsLogging();
+    Button_Log->setText(logging ? QStringLiteral("Stop Log") : QStringLiteral("Log..."));
+    LogFormatBox->setEnabled(!logging);
+    LogStatus->setVisible(logging);
+    if (logging) {
+        LogStatus->setText(QStringLiteral("Log: %1  %2")
+                               .arg(log_.Path(), QLocale::system().formattedDataSize(log_.Size())));
+    }
 }
 
 }  // namespace tracelet

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "LineEnding.h"
+#include "Macro.h"
+#include "MacroRepeater.h"
+#include "SendHistory.h"
+#include "TerminalLog.h"
+#include "TerminalSettings.h"
+
 #include <QByteArray>
 #include <QMainWindow>
 #include <QTimer>
@@ -11,6 +18,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,6 +33,10 @@ class UserDialogs;
 // The serial terminal "DAzo Assistant": opens and closes the shared port by hand, shows every
 // received byte in hexadecimal or as text, and sends typed frames once or periodically, with an
 // optional CRC16. Closing the window only hides it; its counters and texts stay.
+// Beyond that, each off until the user turns it on: a send history (drop-down, Up/Down in the
+// send box), the line break sent for text frames, eight macro buttons (each optionally
+// periodic), a hex dump view and time stamps for received blocks, and a log file of both
+// directions. Given a settings file, the history, the macros and the view choices are kept in it.
 class TSComAssistantForm : public QMainWindow {
     Q_OBJECT
   public:
@@ -34,7 +46,10 @@ class TSComAssistantForm : public QMainWindow {
     static constexpr int kMinAutoSendPeriodMs = 1;
     static constexpr int kMaxAutoSendPeriodMs = 9000;
 
-    TSComAssistantForm(SerialPort& port, UserDialogs& dialogs, QWidget* parent = nullptr);
+    // settingsPath: tracelet.ini, read now and written when the window closes and when a macro
+    // changes; empty keeps nothing.
+    TSComAssistantForm(SerialPort& port, UserDialogs& dialogs, QWidget* parent = nullptr,
+                       QString settingsPath = {});
 
     // Shows the window application-modal and returns once it has been closed.
     void ShowModal();
@@ -59,6 +74,10 @@ class TSComAssistantForm : public QMainWindow {
   private:
     void BuildControls();
     void ConnectControls();
+    QLayout* BuildMacroRow();
+    void ApplySettings(const TerminalSettings& settings);
+    TerminalSettings CurrentSettings() const;
+    void SaveSettings();
 
     void Button_OpenCloseClick();
     void Button_StopReceiveClick();
@@ -80,10 +99,25 @@ class TSComAssistantForm : public QMainWindow {
     void UpdateSendButton();
     // Hands the frame to the port and counts it; a write that cannot start counts too.
     void SendFrame();
+    void SendBytes(const QByteArray& bytes);
+    // A periodic send drops a tick that falls due while a write is still on the line: the line
+    // decides the pace, and the count stays what was handed to the port.
+    void SendUnlessBusy(const QByteArray& bytes);
     // The input as one frame of at most maxLength bytes, or nothing after telling the user why.
     std::optional<QByteArray> BuildFrameFromInput(std::size_t maxLength);
-    QString InputText() const;
+    SendInput CurrentInput() const;
+    void ShowInput(const SendInput& input);
     void ShowSentCount();
+    LineEnding CurrentLineEnding() const;
+
+    void ShowHistory();
+    void HistoryPicked(int index);
+    void MacroClicked(std::size_t index);
+    void SendMacro(std::size_t index);
+    void EditMacro(std::size_t index);
+    void ShowMacro(std::size_t index);
+    void LogClick();
+    void ShowLogStatus();
 
     SerialPort& port_;
     UserDialogs& dialogs_;
@@ -99,6 +133,13 @@ class TSComAssistantForm : public QMainWindow {
     int autoSendPeriod_ = 30;
     std::int64_t sentCount_ = 0;
     QTimer autoSendTimer_{this};
+
+    QString settingsPath_;
+    TerminalSettings savedSettings_;
+    SendHistory history_;
+    MacroSet macros_;
+    MacroRepeater macroRepeater_;
+    TerminalLog log_;
 
     QAction* DAzoSetup = nullptr;
     QPlainTextEdit* Memo2 = nullptr;
@@ -116,6 +157,16 @@ class TSComAssistantForm : public QMainWindow {
     QPushButton* BitBtn1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     ClickableLabel* StatusText = nullptr;
+
+    QCheckBox* CheckBoxHexDump = nullptr;
+    QCheckBox* CheckBoxTimestamps = nullptr;
+    QCheckBox* CheckBoxAppendCrc = nullptr;
+    QComboBox* LineEndingBox = nullptr;
+    QComboBox* SendHistoryBox = nullptr;
+    std::array<QPushButton*, kMacroCount> macroButtons_{};
+    QPushButton* Button_Log = nullptr;
+    QComboBox* LogFormatBox = nullptr;
+    QLabel* LogStatus = nullptr;
 };
 
 }  // namespace tracelet

@@ -79,5 +79,28 @@ TEST(MeasureSettingsTest, ShortWriteKeepsThePreviousFile) {
     EXPECT_EQ(LoadMeasureSettings(path), previous);
 }
 
+// Other parts of the program keep groups of their own in the file; a save leaves them as they
+// are and replaces only the measuring groups.
+TEST(MeasureSettingsTest, SaveKeepsOtherGroupsOfTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tracelet.ini");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[Other]\nKey=\"a;b\"\n\n[Time]\nAxis=true\n\n[Trigger]\nMode=Normal\n\n"
+        "[Later]\nX=1\n");
+    file.close();
+    MeasureSettings settings;
+    settings.Scalings[0].Unit = QStringLiteral(
+        "\x01"
+        "A@");
+    ASSERT_TRUE(SaveMeasureSettings(path, settings));
+    EXPECT_EQ(LoadMeasureSettings(path), settings) << "the old [Trigger] is gone";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("[Other]\nKey=\"a;b\"\n\n[Channel1]\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\n\n[Later]\nX=1\n")) << text.toStdString();
+}
+
 }  // namespace
 }  // namespace tracelet

@@ -1,19 +1,32 @@
 #include "terminal/TSComAssistantForm.h"
 
+#include "FileSizeLimit.h"
 #include "PseudoTerminal.h"
 #include "common/RecordingDialogs.h"
+#include "files/MeasureSettingsFile.h"
 #include "serial/PortSettings.h"
 #include "serial/SerialPort.h"
+#include "terminal/MacroDialog.h"
+#include "terminal/SendFrame.h"
+#include "terminal/SendHistory.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -22,6 +35,7 @@
 
 #include <functional>
 #include <ostream>
+#include <vector>
 
 // Readable failure output for Qt strings.
 QT_BEGIN_NAMESPACE
@@ -584,6 +598,563 @@ TEST_F(TerminalWindowTest, InputAreaHoldsAtMost750Characters) {
     input->moveCursor(QTextCursor::Start);
     QTest::keyClicks(input, QStringLiteral("abc"));
     EXPECT_EQ(input->toPlainText(), QStringLiteral("a") + QString(749, u'1'));
+}
+
+// ---- The additions beyond the plain terminal, driven as a user drives them ----
+
+struct MacroSetup {
+    QString name;
+    QString content;
+    bool hex = true;
+    bool crc = false;
+    int periodMs = 0;
+};
+
+class TerminalAdditionsTest : public TerminalWindowTest {
+  protected:
+    void SetChecked(const char* name, bool checked) {
+        auto* box = Child<QCheckBox>(name);
+        if (box->isChecked() != checked) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        }
+        ASSERT_EQ(box->isChecked(), checked) << name;
+    }
+    // Picks an entry of a drop-down with the keyboard, as a user tabbing through does.
+    void Choose(const char* name, int index) {
+        auto* box = Child<QComboBox>(name);
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < index; ++i) {
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+        ASSERT_EQ(box->currentIndex(), index) << name;
+    }
+    // Types into the send box after a click into it; a line break is the Return key.
+    void Type(const QString& text, bool hex) {
+        SetChecked("CheckBox2", hex);
+        auto* input = Child<QPlainTextEdit>("Memo1");
+        QTest::mouseClick(input->viewport(), Qt::LeftButton);
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input, Qt::Key_Delete);
+        TypeLines(input, text);
+        ASSERT_EQ(input->toPlainText(), text);
+    }
+    // A line break is typed as the Return key.
+    static void TypeLines(QWidget* widget, const QString& text) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                QTest::keyClick(widget, Qt::Key_Return);
+            }
+            QTest::keyClicks(widget, lines[i]);
+        }
+    }
+    void PressInSendBox(Qt::Key key) {
+        auto* input = Child<QPlainTextEdit>("Memo1");
+        input->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(input, key);
+    }
+    SendInput Shown() {
+        return {Child<QPlainTextEdit>("Memo1")->toPlainText(),
+                Child<QCheckBox>("CheckBox2")->isChecked() ? SendFormat::Hex : SendFormat::Text,
+                Child<QCheckBox>("CheckBoxAppendCrc")->isChecked()};
+    }
+    QPushButton* Macro(int number) {
+        return Child<QPushButton>(QStringLiteral("MacroButton%1").arg(number).toLatin1());
+    }
+    bool MacroRunning(int number) {
+        return Child<QTimer>(QStringLiteral("MacroTimer%1").arg(number).toLatin1())->isActive();
+    }
+    // Runs `fill` on the macro dialog once it shows; the caller then opens it.
+    void WhenMacroDialogShows(std::function<void(MacroDialog&)> fill) {
+        auto* poll = new QTimer(&form);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, fill] {
+            if (auto* dialog = qobject_cast<MacroDialog*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                fill(*dialog);
+            }
+        });
+        poll->start();
+    }
+    static void FillMacroDialog(MacroDialog& dialog, const MacroSetup& setup) {
+        auto* name = dialog.findChild<QLineEdit*>("MacroName");
+        QTest::mouseClick(name, Qt::LeftButton);
+        name->selectAll();
+        QTest::keyClicks(name, setup.name);
+        auto* content = dialog.findChild<QPlainTextEdit*>("MacroContent");
+        QTest::mouseClick(content->viewport(), Qt::LeftButton);
+        QTest::keyClick(content, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(content, Qt::Key_Delete);
+        TypeLines(content, setup.content);
+        const auto tick = [&dialog](const char* box, bool checked) {
+            auto* check = dialog.findChild<QCheckBox*>(box);
+            if (check->isChecked() != checked) {
+                QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(5, check->height() / 2));
+            }
+        };
+        tick("MacroHex", setup.hex);
+        tick("MacroCrc", setup.crc);
+        tick("MacroPeriodic", setup.periodMs > 0);
+        if (setup.periodMs > 0) {
+            auto* period = dialog.findChild<QSpinBox*>("MacroPeriod");
+            period->setFocus(Qt::TabFocusReason);
+            period->selectAll();
+            QTest::keyClicks(period, QString::number(setup.periodMs));
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton*>("MacroOk"), Qt::LeftButton);
+    }
+    // Sets up a macro the way a user does the first time: a click on its empty button.
+    void DefineMacro(int number, const MacroSetup& setup) {
+        ASSERT_EQ(Macro(number)->text(), QStringLiteral("M%1").arg(number));
+        WhenMacroDialogShows([setup](MacroDialog& dialog) { FillMacroDialog(dialog, setup); });
+        QTest::mouseClick(Macro(number), Qt::LeftButton);
+        ASSERT_EQ(Macro(number)->text(), setup.name);
+    }
+    // QTest's mouse events go straight to the widget, so the context menu event that the window
+    // system makes of a right click is delivered here as it would be, between press and release.
+    static void RightClick(QWidget* widget) {
+        const QPoint centre = widget->rect().center();
+        QTest::mousePress(widget, Qt::RightButton, {}, centre);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, centre, widget->mapToGlobal(centre));
+        QCoreApplication::sendEvent(widget, &menu);
+        QTest::mouseRelease(widget, Qt::RightButton, {}, centre);
+    }
+    // What the program wrote, each piece with the time it arrived, until `ms` passed.
+    std::vector<std::pair<qint64, QByteArray>> ReceiveTimed(int ms) {
+        std::vector<std::pair<qint64, QByteArray>> pieces;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QByteArray more = peer.ReceiveAvailable(0ms);
+            if (!more.isEmpty()) {
+                pieces.emplace_back(clock.elapsed(), std::move(more));
+            }
+            QTest::qWait(2);
+        }
+        return pieces;
+    }
+};
+
+TEST_F(TerminalAdditionsTest, NewOptionsStartInThePlainState) {
+    EXPECT_FALSE(Child<QCheckBox>("CheckBoxHexDump")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>("CheckBoxTimestamps")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>("CheckBoxAppendCrc")->isChecked());
+    EXPECT_EQ(Child<QComboBox>("LineEndingBox")->currentText(), QStringLiteral("CR LF"));
+    EXPECT_EQ(Child<QComboBox>("SendHistoryBox")->count(), 0);
+    EXPECT_FALSE(Child<QComboBox>("SendHistoryBox")->isEnabled());
+    EXPECT_EQ(Text("Button_Log"), QStringLiteral("Log..."));
+    EXPECT_FALSE(Child<QLabel>("LogStatus")->isVisible());
+    for (int number = 1; number <= 8; ++number) {
+        EXPECT_EQ(Macro(number)->text(), QStringLiteral("M%1").arg(number));
+        EXPECT_FALSE(Macro(number)->isCheckable());
+    }
+    // Everything fits at the smallest size, and the display keeps most of the height.
+    form.resize(form.minimumSize());
+    QTest::qWait(50);
+    EXPECT_GE(Display().height(), 150);
+    for (int number = 1; number <= 8; ++number) {
+        EXPECT_GE(Macro(number)->width(), Macro(number)->minimumWidth());
+    }
+    EXPECT_GE(Child<QPushButton>("Button_Log")->geometry().right(), 0);
+    EXPECT_LE(Child<QComboBox>("LogFormatBox")->geometry().right(), form.centralWidget()->width());
+}
+
+TEST_F(TerminalAdditionsTest, HistoryRecallsWithUpDownAndTheDropDown) {
+    Open();
+    Type(QStringLiteral("01 02"), true);
+    Click("Button_Send");
+    EXPECT_EQ(Receive(2), QByteArray("\x01\x02"));
+    ASSERT_TRUE(WaitFor([&] { return Child<QPushButton>("Button_Send")->isEnabled(); }));
+
+    // A text frame with its CRC16 appended.
+    SetChecked("CheckBoxAppendCrc", true);
+    Type(QStringLiteral("AT\nZ"), false);
+    Click("Button_Send");
+    const QByteArray textFrame = AppendCrc16("AT\r\nZ");
+    EXPECT_EQ(Receive(textFrame.size()), textFrame);
+    ASSERT_TRUE(WaitFor([&] { return Child<QPushButton>("Button_Send")->isEnabled(); }));
+
+    // The same input again is moved to the front, not repeated.
+    SetChecked("CheckBoxAppendCrc", false);
+    Type(QStringLiteral("01 02"), true);
+    Click("Button_Send");
+    EXPECT_EQ(Receive(2), QByteArray("\x01\x02"));
+    ASSERT_TRUE(WaitFor([&] { return Child<QPushButton>("Button_Send")->isEnabled(); }));
+    auto* box = Child<QComboBox>("SendHistoryBox");
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("HEX 01 02"));
+    EXPECT_EQ(box->itemText(1), QStringLiteral("TXT AT\\nZ  +CRC16"));
+
+    const SendInput draft{QStringLiteral("FF"), SendFormat::Hex, false};
+    Type(draft.text, true);
+    const SendInput hex{QStringLiteral("01 02"), SendFormat::Hex, false};
+    const SendInput text{QStringLiteral("AT\nZ"), SendFormat::Text, true};
+    struct KeyStep {
+        Qt::Key key;
+        SendInput shown;
+    };
+    const KeyStep steps[] = {
+        {Qt::Key_Up, hex},    {Qt::Key_Up, text},  // the caret ends on its last line
+        {Qt::Key_Up, text},                        // moves the caret to the first line
+        {Qt::Key_Up, text},                        // the oldest stays
+        {Qt::Key_Down, text},                      // back to the last line
+        {Qt::Key_Down, hex},  {Qt::Key_Down, draft},
+    };
+    int index = 0;
+    for (const KeyStep& step : steps) {
+        PressInSendBox(step.key);
+        EXPECT_EQ(Shown(), step.shown) << "step " << index++;
+    }
+
+    // The drop-down shows the same entries; picking one fills the send box, format and CRC
+    // choice included, and sends nothing.
+    Choose("SendHistoryBox", 1);
+    EXPECT_EQ(Shown(), text);
+    EXPECT_EQ(Child<QWidget>("Memo1"), form.focusWidget());
+    EXPECT_TRUE(DrainPeer().isEmpty());
+    Click("Button_Send");
+    EXPECT_EQ(Receive(textFrame.size()), textFrame);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("TXT AT\\nZ  +CRC16"));
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+TEST_F(TerminalAdditionsTest, EachLineEndingForTextFrames) {
+    Open();
+    const std::pair<int, QByteArray> endings[] = {
+        {0, "AT\r\nX"}, {1, "AT\nX"}, {2, "AT\rX"}, {3, "ATX"}};
+    for (const auto& [index, bytes] : endings) {
+        Choose("LineEndingBox", index);
+        Type(QStringLiteral("AT\nX"), false);
+        Click("Button_Send");
+        EXPECT_EQ(Receive(bytes.size()), bytes) << index;
+        EXPECT_TRUE(WaitFor([&] { return Child<QPushButton>("Button_Send")->isEnabled(); }));
+        // Hexadecimal frames are not touched by it.
+        Type(QStringLiteral("0D"), true);
+        Click("Button_Send");
+        EXPECT_EQ(Receive(1), QByteArray("\r")) << index;
+        EXPECT_TRUE(WaitFor([&] { return Child<QPushButton>("Button_Send")->isEnabled(); }));
+    }
+}
+
+TEST_F(TerminalAdditionsTest, TwoPeriodicMacrosRunAtOnceEachAtItsOwnPeriod) {
+    DefineMacro(1, {QStringLiteral("Fast"), QStringLiteral("A1 A1 A1"), true, false, 100});
+    DefineMacro(2, {QStringLiteral("Slow"), QStringLiteral("B2 B2"), true, false, 250});
+    EXPECT_TRUE(Macro(1)->isCheckable());
+    Open();
+    QTest::mouseClick(Macro(1), Qt::LeftButton);
+    QTest::mouseClick(Macro(2), Qt::LeftButton);
+    EXPECT_TRUE(Macro(1)->isChecked());
+    EXPECT_TRUE(MacroRunning(1));
+    EXPECT_TRUE(MacroRunning(2));
+    // The auto-send's Send button is the auto-send's alone.
+    EXPECT_TRUE(Child<QPushButton>("Button_Send")->isEnabled() || port.WritePending());
+
+    const auto pieces = ReceiveTimed(1300);
+    QTest::mouseClick(Macro(1), Qt::LeftButton);
+    QTest::mouseClick(Macro(2), Qt::LeftButton);
+    EXPECT_FALSE(MacroRunning(1));
+    EXPECT_FALSE(Macro(2)->isChecked());
+
+    // Every piece is whole frames; each frame's arrival time, per macro.
+    std::vector<qint64> fast;
+    std::vector<qint64> slow;
+    QByteArray all;
+    for (const auto& [at, bytes] : pieces) {
+        all += bytes;
+        for (qsizetype i = 0; i < bytes.size();) {
+            if (bytes.mid(i, 3) == QByteArray("\xA1\xA1\xA1")) {
+                fast.push_back(at);
+                i += 3;
+            } else if (bytes.mid(i, 2) == QByteArray("\xB2\xB2")) {
+                slow.push_back(at);
+                i += 2;
+            } else {
+                FAIL() << "torn or unknown frame: " << bytes.toHex(' ').toStdString();
+            }
+        }
+    }
+    all += DrainPeer();
+    EXPECT_EQ(Text("Label3").toLongLong(), all.size());
+    // The first frame of each goes at its click, then one per period.
+    ASSERT_GE(fast.size(), 10u);
+    ASSERT_LE(fast.size(), 15u);
+    ASSERT_GE(slow.size(), 4u);
+    ASSERT_LE(slow.size(), 7u);
+    const auto meanSpacing = [](const std::vector<qint64>& times) {
+        return static_cast<double>(times.back() - times.front()) /
+               static_cast<double>(times.size() - 1);
+    };
+    EXPECT_NEAR(meanSpacing(fast), 100.0, 15.0);
+    EXPECT_NEAR(meanSpacing(slow), 250.0, 30.0);
+    for (std::size_t i = 1; i < fast.size(); ++i) {
+        EXPECT_GE(fast[i] - fast[i - 1], 50) << "frame " << i;
+    }
+}
+
+// With the line stalled, every tick of both macros falls due while a write is still pending:
+// nothing is queued behind it and a skipped tick counts nothing.
+TEST_F(TerminalAdditionsTest, PeriodicMacrosNeverQueueWritesOnAStalledLine) {
+    settings.BaudRate = 300;
+    const QString first = QStringLiteral("11 ").repeated(100);
+    const QString second = QStringLiteral("22 ").repeated(60);
+    DefineMacro(1, {QStringLiteral("First"), first, true, false, 1});
+    DefineMacro(2, {QStringLiteral("Second"), second, true, false, 3});
+    Open();
+    QTest::mouseClick(Macro(1), Qt::LeftButton);
+    QTest::mouseClick(Macro(2), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        const QString before = Text("Label3");
+        QTest::qWait(100);
+        return port.WritePending() && Text("Label3") == before;
+    }));
+    QTest::mouseClick(Macro(1), Qt::LeftButton);
+    QTest::mouseClick(Macro(2), Qt::LeftButton);
+    const QByteArray received = DrainPeer();
+    EXPECT_EQ(Text("Label3").toLongLong(), received.size());
+    for (qsizetype i = 0; i < received.size();) {
+        if (received.mid(i, 100) == QByteArray(100, '\x11')) {
+            i += 100;
+        } else if (received.mid(i, 60) == QByteArray(60, '\x22')) {
+            i += 60;
+        } else {
+            FAIL() << "torn frame at " << i;
+        }
+    }
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+TEST_F(TerminalAdditionsTest, PeriodicMacrosStopOnCloseAndOnDeviceLoss) {
+    DefineMacro(1, {QStringLiteral("Poll"), QStringLiteral("05"), true, true, 20});
+    Open();
+    QTest::mouseClick(Macro(1), Qt::LeftButton);
+    EXPECT_EQ(Receive(3), AppendCrc16("\x05"));
+    Click("Button_OpenClose");
+    EXPECT_FALSE(MacroRunning(1));
+    EXPECT_FALSE(Macro(1)->isChecked());
+
+    Open();
+    QTest::mouseClick(Macro(1), Qt::LeftButton);
+    ASSERT_TRUE(MacroRunning(1));
+    peer.CloseMaster();
+    ASSERT_TRUE(WaitFor([&] { return !dialogs.MessageTexts().isEmpty(); }));
+    EXPECT_FALSE(MacroRunning(1));
+    EXPECT_FALSE(Macro(1)->isChecked());
+}
+
+TEST_F(TerminalAdditionsTest, BadMacroIsRefusedWithAMessageAndChangesNothing) {
+    DefineMacro(1, {QStringLiteral("Ping"), QStringLiteral("01"), true, false, 0});
+
+    struct BadCase {
+        int number;
+        QString content;
+        QString message;
+    };
+    const BadCase cases[] = {
+        {1, QStringLiteral("zz"),
+         QStringLiteral("Hexadecimal frames hold only the digits 0-9, A-F and spaces.")},
+        {2, QString(), QStringLiteral("The macro has nothing to send.")},
+    };
+    for (const BadCase& c : cases) {
+        dialogs.Clear();
+        bool stayedOpen = false;
+        WhenMacroDialogShows([&](MacroDialog& dialog) {
+            FillMacroDialog(dialog, {QStringLiteral("Bad"), c.content, true, false, 0});
+            stayedOpen = dialog.isVisible();
+            QTest::mouseClick(dialog.findChild<QPushButton*>("MacroCancel"), Qt::LeftButton);
+        });
+        // A right click edits a macro, set up or not.
+        RightClick(Macro(c.number));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_TRUE(stayedOpen) << c.number;
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{c.message});
+    }
+    EXPECT_EQ(Macro(1)->text(), QStringLiteral("Ping"));
+    EXPECT_EQ(Macro(2)->text(), QStringLiteral("M2"));
+    Open();
+    QTest::mouseClick(Macro(1), Qt::LeftButton);
+    EXPECT_EQ(Receive(1), QByteArray("\x01"));
+    EXPECT_EQ(Text("Label3"), QStringLiteral("1"));
+}
+
+TEST_F(TerminalAdditionsTest, DumpViewAndTimestampsShowKnownBytes) {
+    Open();
+    SetChecked("CheckBoxHexDump", true);
+    peer.Send(QByteArray("Hello\r\n\0\x01\x02\x03\x04\x05\x06\x07\x08~\x7F\xFF\x20", 20));
+    ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("20"); }));
+    peer.Send(QByteArray("OK"));
+    ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("22"); }));
+    EXPECT_EQ(Display().toPlainText(),
+              QStringLiteral("0000  48 65 6C 6C 6F 0D 0A 00  01 02 03 04 05 06 07 08  "
+                             "|Hello...........|\n"
+                             "0010  7E 7F FF 20                                       |~.. |\n"
+                             "0000  4F 4B                                             |OK|\n"));
+
+    // Time stamps in the text display: each block on a line of its own.
+    Display().clear();
+    SetChecked("CheckBoxHexDump", false);
+    SetChecked("CheckBox3", false);
+    SetChecked("CheckBoxTimestamps", true);
+    peer.Send(QByteArray("OK\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("26"); }));
+    peer.Send(QByteArray("ERR"));
+    ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("29"); }));
+    peer.Send(QByteArray("1"));
+    ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("30"); }));
+    const QRegularExpression stamped(
+        QStringLiteral("^\\[(\\d\\d:\\d\\d:\\d\\d\\.\\d{3})\\] OK\\n"
+                       "\\[(\\d\\d:\\d\\d:\\d\\d\\.\\d{3})\\] ERR\\n"
+                       "\\[(\\d\\d:\\d\\d:\\d\\d\\.\\d{3})\\] 1$"));
+    const QRegularExpressionMatch match = stamped.match(Display().toPlainText());
+    ASSERT_TRUE(match.hasMatch()) << Display().toPlainText().toStdString();
+    // Host times in order, a tick apart at least.
+    const QTime ok = QTime::fromString(match.captured(1), QStringLiteral("HH:mm:ss.zzz"));
+    const QTime err = QTime::fromString(match.captured(2), QStringLiteral("HH:mm:ss.zzz"));
+    EXPECT_GE(ok.msecsTo(err), 100);
+}
+
+enum class LogCase { HexDump, Raw };
+
+class TerminalLogTest : public TerminalAdditionsTest,
+                        public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(TerminalLogTest, LogHoldsAKnownExchangeAndTheStatusBarShowsIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exchange.log"));
+    Choose("LogFormatBox", GetParam() == LogCase::Raw ? 1 : 0);
+    dialogs.QueueFileAnswer(path);
+    Click("Button_Log");
+    ASSERT_EQ(dialogs.FileRequests().size(), 1u);
+    EXPECT_TRUE(dialogs.FileRequests()[0].save);
+    EXPECT_EQ(Text("Button_Log"), QStringLiteral("Stop Log"));
+    EXPECT_FALSE(Child<QComboBox>("LogFormatBox")->isEnabled());
+    auto* status = Child<QLabel>("LogStatus");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->text().contains(path));
+
+    Open();
+    Type(QStringLiteral("01 03 00 00 00 0A"), true);
+    Click("Button_Send");
+    ASSERT_EQ(Receive(6), QByteArray("\x01\x03\x00\x00\x00\x0A", 6));
+    peer.Send(QByteArray("\x01\x03\x02\x00\x2A", 5));
+    ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("5"); }));
+
+    const QByteArray raw = QByteArray("\x01\x03\x00\x00\x00\x0A\x01\x03\x02\x00\x2A", 11);
+    const QString time = QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d{3}");
+    const QRegularExpression dump(
+        QStringLiteral("^") + time +
+        QStringLiteral(
+            " TX 6 bytes\\n"
+            "0000  01 03 00 00 00 0A                                 \\|\\.\\.\\.\\.\\.\\.\\|\\n") +
+        time +
+        QStringLiteral(
+            " RX 5 bytes\\n"
+            "0000  01 03 02 00 2A                                    \\|\\.\\.\\.\\.\\*\\|\\n$"));
+    // The file grows while the log runs, and the status bar follows its size.
+    QByteArray written;
+    ASSERT_TRUE(WaitFor([&] {
+        QFile file(path);
+        written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return GetParam() == LogCase::Raw ? written == raw
+                                          : dump.match(QString::fromLatin1(written)).hasMatch();
+    })) << written.toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        return status->text().endsWith(QLocale::system().formattedDataSize(written.size()));
+    })) << status->text().toStdString();
+
+    Click("Button_Log");
+    EXPECT_EQ(Text("Button_Log"), QStringLiteral("Log..."));
+    EXPECT_FALSE(status->isVisible());
+    Type(QStringLiteral("FF"), true);
+    Click("Button_Send");
+    ASSERT_EQ(Receive(1), QByteArray("\xFF"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written) << "nothing is added once stopped";
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, TerminalLogTest,
+                         ::testing::Values(LogCase::HexDump, LogCase::Raw),
+                         [](const ::testing::TestParamInfo<LogCase>& info) {
+                             return info.param == LogCase::Raw ? "Raw" : "HexDump";
+                         });
+
+// The kernel cuts the log's writes short past its size limit, as a full disk does.
+TEST_F(TerminalAdditionsTest, LogStopsOnAFullFileAndKeepsWhatWasWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.bin"));
+    Choose("LogFormatBox", 1);
+    Open();
+    QByteArray sent;
+    for (int i = 0; i < 3000; ++i) {
+        sent.append(static_cast<char>(i * 7));
+    }
+    {
+        testing::FileSizeLimit limit(1000);
+        dialogs.QueueFileAnswer(path);
+        Click("Button_Log");
+        ASSERT_EQ(Text("Button_Log"), QStringLiteral("Stop Log"));
+        peer.Send(sent);
+        ASSERT_TRUE(WaitFor([&] { return !dialogs.MessageTexts().isEmpty(); }));
+    }
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{QStringLiteral("Can't write file ") + path +
+                          QStringLiteral("\nThe log has stopped; what was written before is "
+                                         "kept.")});
+    EXPECT_EQ(Text("Button_Log"), QStringLiteral("Log..."));
+    EXPECT_FALSE(Child<QLabel>("LogStatus")->isVisible());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    EXPECT_GT(kept.size(), 0);
+    EXPECT_LE(kept.size(), 1000);
+    EXPECT_EQ(kept, sent.left(kept.size()));
+    // The terminal itself goes on.
+    ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("3000"); }));
+    EXPECT_TRUE(port.IsOpen());
+}
+
+TEST_F(TerminalAdditionsTest, SettingsComeBackInTheNextSessionBesideTheMeasuringOnes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tracelet.ini"));
+    MeasureSettings measure;
+    measure.TimeAxis = true;
+    ASSERT_TRUE(SaveMeasureSettings(path, measure));
+    {
+        TSComAssistantForm first(port, dialogs, nullptr, path);
+        first.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        auto* macro = first.findChild<QPushButton*>(QStringLiteral("MacroButton3"));
+        WhenMacroDialogShows([](MacroDialog& dialog) {
+            FillMacroDialog(dialog,
+                            {QStringLiteral("Reset"), QStringLiteral("AT\nZ"), false, true, 500});
+        });
+        QTest::mouseClick(macro, Qt::LeftButton);
+        ASSERT_EQ(macro->text(), QStringLiteral("Reset"));
+        first.findChild<QComboBox*>(QStringLiteral("LineEndingBox"))->setCurrentIndex(1);
+        first.findChild<QCheckBox*>(QStringLiteral("CheckBoxHexDump"))->setChecked(true);
+        first.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText("12 34");
+        QTest::mouseClick(first.findChild<QPushButton*>(QStringLiteral("Button_Send")),
+                          Qt::LeftButton);
+        first.close();
+    }
+    // The measuring settings are written at program close, after the terminal's.
+    ASSERT_TRUE(SaveMeasureSettings(path, measure));
+    EXPECT_EQ(LoadMeasureSettings(path), measure);
+
+    TSComAssistantForm next(port, dialogs, nullptr, path);
+    EXPECT_EQ(next.findChild<QPushButton*>(QStringLiteral("MacroButton3"))->text(),
+              QStringLiteral("Reset"));
+    EXPECT_TRUE(next.findChild<QPushButton*>(QStringLiteral("MacroButton3"))->isCheckable());
+    EXPECT_EQ(next.findChild<QComboBox*>(QStringLiteral("LineEndingBox"))->currentText(),
+              QStringLiteral("LF"));
+    EXPECT_TRUE(next.findChild<QCheckBox*>(QStringLiteral("CheckBoxHexDump"))->isChecked());
+    auto* history = next.findChild<QComboBox*>(QStringLiteral("SendHistoryBox"));
+    ASSERT_EQ(history->count(), 1);
+    EXPECT_EQ(history->itemText(0), QStringLiteral("HEX 12 34"));
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+#include "TerminalSettings.h"
+
+#include "files/MeasureSettingsFile.h"
+
+#include <QSettings>
+
+namespace tracelet {
+
+namespace {
+
+const QString kOptionsGroup = QStringLiteral("Terminal");
+const QString kHistoryGroup = QStringLiteral("TerminalHistory");
+
+QString MacroGroup(std::size_t index) {
+    return QStringLiteral("TerminalMacro%1").arg(index + 1);
+}
+
+QByteArray Flag(bool value) {
+    return value ? "true" : "false";
+}
+
+// Only the two words the file is written with; anything else keeps the default.
+bool ReadFlag(const QSettings& ini, const QString& key, bool defaultValue) {
+    const QString text = ini.value(key).toString();
+    if (text == u"true" || text == u"false") {
+        return text == u"true";
+    }
+    return defaultValue;
+}
+
+QByteArray FormatName(SendFormat format) {
+    return format == SendFormat::Hex ? "Hex" : "Text";
+}
+
+std::optional<SendFormat> ReadFormat(const QSettings& ini, const QString& key) {
+    const QString text = ini.value(key).toString();
+    if (text == u"Hex") {
+        return SendFormat::Hex;
+    }
+    if (text == u"Text") {
+        return SendFormat::Text;
+    }
+    return std::nullopt;
+}
+
+QByteArray EncodeMacro(const Macro& macro, std::size_t index) {
+    return '[' + MacroGroup(index).toLatin1() + "]\nName=" + IniQuoted(macro.name) +
+           "\nContent=" + IniQuoted(macro.content) + "\nFormat=" + FormatName(macro.format) +
+           "\nCrc=" + Flag(macro.crc) + "\nPeriodMs=" + QByteArray::number(macro.periodMs) + "\n\n";
+}
+
+std::optional<Macro> DecodeMacro(const QSettings& ini, std::size_t index) {
+    const QString group = MacroGroup(index) + QLatin1Char('/');
+    Macro macro;
+    macro.name = ini.value(group + QStringLiteral("Name")).toString();
+    macro.content = ini.value(group + QStringLiteral("Content")).toString();
+    const std::optional<SendFormat> format = ReadFormat(ini, group + QStringLiteral("Format"));
+    bool ok = false;
+    macro.periodMs = ini.value(group + QStringLiteral("PeriodMs"), 0).toInt(&ok);
+    if (!format || !ok) {
+        return std::nullopt;
+    }
+    macro.format = *format;
+    macro.crc = ReadFlag(ini, group + QStringLiteral("Crc"), false);
+    if (!MacroProblem(macro).isEmpty()) {
+        return std::nullopt;
+    }
+    return macro;
+}
+
+QByteArray EncodeTerminalSettings(const TerminalSettings& settings) {
+    QByteArray text;
+    // Groups only once something differs from the plain terminal, so its file stays as it was.
+    if (settings.lineEnding != LineEnding::CrLf || settings.dumpView || settings.timestamps) {
+        text += '[' + kOptionsGroup.toLatin1() +
+                "]\nLineEnding=" + LineEndingName(settings.lineEnding).toLatin1() +
+                "\nDumpView=" + Flag(settings.dumpView) +
+                "\nTimestamps=" + Flag(settings.timestamps) + "\n\n";
+    }
+    if (!settings.history.empty()) {
+        text += '[' + kHistoryGroup.toLatin1() + "]\n";
+        for (std::size_t i = 0; i < settings.history.size(); ++i) {
+            const SendInput& entry = settings.history[i];
+            const QByteArray key = "Entry" + QByteArray::number(i + 1);
+            text += key + '=' + IniQuoted(entry.text) + '\n';
+            text += key + "Format=" + FormatName(entry.format) + '\n';
+            text += key + "Crc=" + Flag(entry.crc) + '\n';
+        }
+        text += '\n';
+    }
+    for (std::size_t i = 0; i < kMacroCount; ++i) {
+        if (settings.macros[i].IsDefined()) {
+            text += EncodeMacro(settings.macros[i], i);
+        }
+    }
+    return text;
+}
+
+bool IsTerminalGroup(QStringView group) {
+    return group.startsWith(kOptionsGroup);
+}
+
+}  // namespace
+
+TerminalSettings LoadTerminalSettings(const QString& iniPath) {
+    TerminalSettings settings;
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    const QString options = kOptionsGroup + QLatin1Char('/');
+    if (const auto ending =
+            LineEndingFromName(ini.value(options + QStringLiteral("LineEnding")).toString())) {
+        settings.lineEnding = *ending;
+    }
+    settings.dumpView = ReadFlag(ini, options + QStringLiteral("DumpView"), false);
+    settings.timestamps = ReadFlag(ini, options + QStringLiteral("Timestamps"), false);
+
+    const QString history = kHistoryGroup + QStringLiteral("/Entry");
+    for (std::size_t i = 1; i <= SendHistory::kCapacity; ++i) {
+        const QString key = history + QString::number(i);
+        const std::optional<SendFormat> format = ReadFormat(ini, key + QStringLiteral("Format"));
+        const QString text = ini.value(key).toString();
+        if (format && !text.isEmpty()) {
+            settings.history.push_back(
+                {text, *format, ReadFlag(ini, key + QStringLiteral("Crc"), false)});
+        }
+    }
+    for (std::size_t i = 0; i < kMacroCount; ++i) {
+        if (const std::optional<Macro> macro = DecodeMacro(ini, i)) {
+            settings.macros[i] = *macro;
+        }
+    }
+    return settings;
+}
+
+SaveResult SaveTerminalSettings(const QString& iniPath, const TerminalSettings& settings) {
+    return SaveIniGroups(iniPath, IsTerminalGroup, EncodeTerminalSettings(settings));
+}
+
+}  // namespace tracelet
