@@ -26,21 +26,8 @@ std::optional<double> ReadNumber(const QSettings& ini, const QString& key) {
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-// Only the two words the file is written with; anything else keeps the default.
-bool ReadFlag(const QSettings& ini, const QString& key, bool defaultValue) {
-    const QString text = ini.value(key).toString();
-    if (text == u"true" || text == u"false") {
-        return text == u"true";
-    }
-    return defaultValue;
-}
-
 QByteArray Number(double value) {
     return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QByteArray Flag(bool value) {
-    return value ? "true" : "false";
 }
 
 const std::array<const char*, 3> kEdgeNames{"Rising", "Falling", "Either"};
@@ -99,13 +86,13 @@ QByteArray EncodeMeasureSettings(const MeasureSettings& settings) {
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         const ChannelScaling& scaling = settings.Scalings[c];
         text += '[' + ChannelGroup(c).toLatin1() + "]\n";
-        text += "Signed=" + Flag(scaling.Signed) + '\n';
+        text += "Signed=" + IniFlag(scaling.Signed) + '\n';
         text += "FractionBits=" + QByteArray::number(scaling.FractionBits) + '\n';
         text += "Gain=" + Number(scaling.Gain) + '\n';
         text += "Offset=" + Number(scaling.Offset) + '\n';
         text += "Unit=" + IniQuoted(scaling.Unit) + "\n\n";
     }
-    text += "[Time]\nAxis=" + Flag(settings.TimeAxis) + '\n';
+    text += "[Time]\nAxis=" + IniFlag(settings.TimeAxis) + '\n';
     if (settings.UserPeriodSeconds) {
         text += "PeriodSeconds=" + Number(*settings.UserPeriodSeconds) + '\n';
     }
@@ -189,13 +176,25 @@ QByteArray KeepOtherGroups(const QByteArray& old, const std::function<bool(QStri
 
 }  // namespace
 
+bool ReadIniFlag(const QSettings& ini, const QString& key, bool defaultValue) {
+    const QString text = ini.value(key).toString();
+    if (text == u"true" || text == u"false") {
+        return text == u"true";
+    }
+    return defaultValue;
+}
+
+QByteArray IniFlag(bool value) {
+    return value ? "true" : "false";
+}
+
 MeasureSettings LoadMeasureSettings(const QString& iniPath) {
     MeasureSettings settings;
     const QSettings ini(iniPath, QSettings::IniFormat);
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         const QString group = ChannelGroup(c) + QLatin1Char('/');
         ChannelScaling read = settings.Scalings[c];
-        read.Signed = ReadFlag(ini, group + QStringLiteral("Signed"), read.Signed);
+        read.Signed = ReadIniFlag(ini, group + QStringLiteral("Signed"), read.Signed);
         bool ok = false;
         const int bits = ini.value(group + QStringLiteral("FractionBits"), 0).toInt(&ok);
         read.FractionBits = ok ? bits : -1;
@@ -206,7 +205,7 @@ MeasureSettings LoadMeasureSettings(const QString& iniPath) {
             settings.Scalings[c] = read;
         }
     }
-    settings.TimeAxis = ReadFlag(ini, QStringLiteral("Time/Axis"), false);
+    settings.TimeAxis = ReadIniFlag(ini, QStringLiteral("Time/Axis"), false);
     if (const auto period = ReadNumber(ini, QStringLiteral("Time/PeriodSeconds"));
         period && *period > 0) {
         settings.UserPeriodSeconds = period;

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QSettings;
+
 namespace tracelet {
 
 // tracelet.ini in the given folder. Missing or unreadable entries keep their defaults; a value
@@ -26,6 +28,11 @@ bool SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings
 // without writing when the file exists but cannot be read.
 SaveResult SaveIniGroups(const QString& iniPath, const std::function<bool(QStringView)>& owns,
                          const QByteArray& groupsText);
+
+// Flags are written as "true" or "false"; reading takes only those two words, anything else keeps
+// the default.
+QByteArray IniFlag(bool value);
+bool ReadIniFlag(const QSettings& ini, const QString& key, bool defaultValue);
 
 // A text value quoted so that QSettings reads it back exactly: quotes, backslashes and control
 // characters escaped.

@@ -15,19 +15,6 @@ QString MacroGroup(std::size_t index) {
     return QStringLiteral("TerminalMacro%1").arg(index + 1);
 }
 
-QByteArray Flag(bool value) {
-    return value ? "true" : "false";
-}
-
-// Only the two words the file is written with; anything else keeps the default.
-bool ReadFlag(const QSettings& ini, const QString& key, bool defaultValue) {
-    const QString text = ini.value(key).toString();
-    if (text == u"true" || text == u"false") {
-        return text == u"true";
-    }
-    return defaultValue;
-}
-
 QByteArray FormatName(SendFormat format) {
     return format == SendFormat::Hex ? "Hex" : "Text";
 }
@@ -46,7 +33,8 @@ std::optional<SendFormat> ReadFormat(const QSettings& ini, const QString& key) {
 QByteArray EncodeMacro(const Macro& macro, std::size_t index) {
     return '[' + MacroGroup(index).toLatin1() + "]\nName=" + IniQuoted(macro.name) +
            "\nContent=" + IniQuoted(macro.content) + "\nFormat=" + FormatName(macro.format) +
-           "\nCrc=" + Flag(macro.crc) + "\nPeriodMs=" + QByteArray::number(macro.periodMs) + "\n\n";
+           "\nCrc=" + IniFlag(macro.crc) + "\nPeriodMs=" + QByteArray::number(macro.periodMs) +
+           "\n\n";
 }
 
 std::optional<Macro> DecodeMacro(const QSettings& ini, std::size_t index) {
@@ -61,7 +49,7 @@ std::optional<Macro> DecodeMacro(const QSettings& ini, std::size_t index) {
         return std::nullopt;
     }
     macro.format = *format;
-    macro.crc = ReadFlag(ini, group + QStringLiteral("Crc"), false);
+    macro.crc = ReadIniFlag(ini, group + QStringLiteral("Crc"), false);
     if (!MacroProblem(macro).isEmpty()) {
         return std::nullopt;
     }
@@ -74,8 +62,8 @@ QByteArray EncodeTerminalSettings(const TerminalSettings& settings) {
     if (settings.lineEnding != LineEnding::CrLf || settings.dumpView || settings.timestamps) {
         text += '[' + kOptionsGroup.toLatin1() +
                 "]\nLineEnding=" + LineEndingName(settings.lineEnding).toLatin1() +
-                "\nDumpView=" + Flag(settings.dumpView) +
-                "\nTimestamps=" + Flag(settings.timestamps) + "\n\n";
+                "\nDumpView=" + IniFlag(settings.dumpView) +
+                "\nTimestamps=" + IniFlag(settings.timestamps) + "\n\n";
     }
     if (!settings.history.empty()) {
         text += '[' + kHistoryGroup.toLatin1() + "]\n";
@@ -84,7 +72,7 @@ QByteArray EncodeTerminalSettings(const TerminalSettings& settings) {
             const QByteArray key = "Entry" + QByteArray::number(i + 1);
             text += key + '=' + IniQuoted(entry.text) + '\n';
             text += key + "Format=" + FormatName(entry.format) + '\n';
-            text += key + "Crc=" + Flag(entry.crc) + '\n';
+            text += key + "Crc=" + IniFlag(entry.crc) + '\n';
         }
         text += '\n';
     }
@@ -110,8 +98,8 @@ TerminalSettings LoadTerminalSettings(const QString& iniPath) {
             LineEndingFromName(ini.value(options + QStringLiteral("LineEnding")).toString())) {
         settings.lineEnding = *ending;
     }
-    settings.dumpView = ReadFlag(ini, options + QStringLiteral("DumpView"), false);
-    settings.timestamps = ReadFlag(ini, options + QStringLiteral("Timestamps"), false);
+    settings.dumpView = ReadIniFlag(ini, options + QStringLiteral("DumpView"), false);
+    settings.timestamps = ReadIniFlag(ini, options + QStringLiteral("Timestamps"), false);
 
     const QString history = kHistoryGroup + QStringLiteral("/Entry");
     for (std::size_t i = 1; i <= SendHistory::kCapacity; ++i) {
@@ -120,7 +108,7 @@ TerminalSettings LoadTerminalSettings(const QString& iniPath) {
         const QString text = ini.value(key).toString();
         if (format && !text.isEmpty()) {
             settings.history.push_back(
-                {text, *format, ReadFlag(ini, key + QStringLiteral("Crc"), false)});
+                {text, *format, ReadIniFlag(ini, key + QStringLiteral("Crc"), false)});
         }
     }
     for (std::size_t i = 0; i < kMacroCount; ++i) {

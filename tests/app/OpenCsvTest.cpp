@@ -22,15 +22,6 @@ class OpenCsvTest : public MainWindowTest {
     }
 };
 
-ChannelScaling Scaling(bool isSigned, int fractionBits, double gain, double offset) {
-    ChannelScaling scaling;
-    scaling.Signed = isSigned;
-    scaling.FractionBits = fractionBits;
-    scaling.Gain = gain;
-    scaling.Offset = offset;
-    return scaling;
-}
-
 // A DEMO run exported with scaled channels opens again through File > Open with the very words
 // the traces held, titles and addresses included; once the scaling has changed so that its values
 // no longer read back, the file is refused and the window stays as it was.
@@ -43,8 +34,9 @@ TEST_F(OpenCsvTest, AnExportedCsvOpensWithTheWordsOfTheRun) {
     const QString titles[] = {"Sine", "Square", "Sawtooth", "Noise"};
     // Q15 in volts, unsigned (the square's low level lies above 32767), Q8.8 with a negative
     // gain, and the raw words.
-    const ChannelScaling scalings[] = {Scaling(true, 15, 3.3, -1.65), Scaling(false, 0, 1.0, 0.0),
-                                       Scaling(true, 8, -0.1, 20.0), ChannelScaling{}};
+    const ChannelScaling scalings[] = {ChannelScaling{true, 15, 3.3, -1.65, {}},
+                                       ChannelScaling{false, 0, 1.0, 0.0, {}},
+                                       ChannelScaling{true, 8, -0.1, 20.0, {}}, ChannelScaling{}};
     std::vector<std::int16_t> words[kChannelCount];
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         TypeInto(QStringLiteral("Ch%1Title").arg(c + 1), titles[c]);

@@ -83,20 +83,12 @@ TEST(CsvImportTest, RefusesWhatIsNotWordsWithAClearMessage) {
     }
 }
 
-ChannelScaling Scaling(bool isSigned, int fractionBits, double gain, double offset) {
-    ChannelScaling scaling;
-    scaling.Signed = isSigned;
-    scaling.FractionBits = fractionBits;
-    scaling.Gain = gain;
-    scaling.Offset = offset;
-    return scaling;
-}
-
 // Q15 times 3.3 V minus 1.65 V, unsigned, Q8.8 with a negative gain, and a tiny step on a large
 // offset: between them they hold fractions, whole values past 32767 and values whose shortest text
 // needs all 17 digits.
-const ChannelScalings kScaled = {Scaling(true, 15, 3.3, -1.65), Scaling(false, 0, 1.0, 0.0),
-                                 Scaling(true, 8, -0.1, 20.0), Scaling(true, 12, 1e-3, 1e3)};
+const ChannelScalings kScaled = {
+    ChannelScaling{true, 15, 3.3, -1.65, {}}, ChannelScaling{false, 0, 1.0, 0.0, {}},
+    ChannelScaling{true, 8, -0.1, 20.0, {}}, ChannelScaling{true, 12, 1e-3, 1e3, {}}};
 
 // Every word of every channel goes through the writer and comes back: through the scaling when the
 // writer printed engineering values, as the words when it printed those, whatever the scaling at
@@ -140,7 +132,7 @@ TEST(CsvImportTest, WholeValuesOfAScaledChannelReadThroughItsScaling) {
                    "x,CH1 (00000000),CH2 [V] (00000000),CH3 (00000000),CH4 (00000000)\n"
                    "0,7,5000,0,0\n1,-7,-5000,0,0\n");
     ChannelScalings scalings;
-    scalings[1] = Scaling(true, 0, 0.5, 0.0);
+    scalings[1] = ChannelScaling{true, 0, 0.5, 0.0, {}};
 
     const CsvLoadResult loaded = LoadCsvCapture(NativePath(path), scalings);
 
@@ -154,8 +146,8 @@ TEST(CsvImportTest, WholeValuesOfAScaledChannelReadThroughItsScaling) {
 TEST(CsvImportTest, RefusesAScaledValueThatDoesNotReadBack) {
     const char* const kHeader = "x,CH1 (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n";
     ChannelScalings scalings;
-    scalings[1] = Scaling(true, 15, 1.0, 0.0);
-    scalings[2] = Scaling(true, 0, 1.0, 1e20);  // every word gives the same value
+    scalings[1] = ChannelScaling{true, 15, 1.0, 0.0, {}};
+    scalings[2] = ChannelScaling{true, 0, 1.0, 1e20, {}};  // every word gives the same value
     const struct {
         QByteArray rows;
         const char* says;
