@@ -7,7 +7,9 @@ namespace tracelet {
 
 namespace {
 
-constexpr double kWriteMarginMillis = 200.0;
+// A pseudo-terminal drains only as fast as the program at its far end reads, and a busy machine
+// can keep that program from reading for a good part of a second.
+constexpr double kWriteMarginMillis = 1000.0;
 constexpr double kMaxWriteLimitMillis = 24.0 * 60 * 60 * 1000;
 
 // Start bit, data bits, parity bit and stop bits of one character.
