@@ -9,6 +9,8 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Ties the window to the installed menu entry, whose icon the desktop then shows for it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tracelet"));
     tracelet::TreatFileSizeLimitAsWriteError();
     tracelet::QtUserDialogs dialogs;
     // The handlers catch their own errors; one that still escapes is shown before the program

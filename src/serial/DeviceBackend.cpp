@@ -116,6 +116,8 @@ SerialPort::Backend::OpenStep SerialPort::DeviceBackend::Open(const PortSettings
     // Bytes beyond this stay in the driver until the program reads.
     port_.setReadBufferSize(kReadBufferSize);
     if (!port_.open(QIODevice::ReadWrite)) {
+        // Qt reports a device in use as a permission error too; the port tells them apart.
+        accessRefused_ = port_.error() == QSerialPort::PermissionError;
         return OpenStep::Open;
     }
     if (!port_.clear(QSerialPort::AllDirections)) {

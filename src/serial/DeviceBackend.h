@@ -20,6 +20,7 @@ class SerialPort::DeviceBackend : public SerialPort::Backend {
     void Purge() override;
     bool StartWrite(const QByteArray& bytes) override;
     bool WritePending() const override { return writePending_; }
+    bool AccessRefused() const override { return accessRefused_; }
 
   private:
     bool ApplyLineSettings();
@@ -36,6 +37,7 @@ class SerialPort::DeviceBackend : public SerialPort::Backend {
     QTimer writePoll_;
     QDeadlineTimer writeDeadline_;
     bool writePending_ = false;
+    bool accessRefused_ = false;
 };
 
 }  // namespace tracelet

@@ -2,6 +2,7 @@
 
 #include "DemoBackend.h"
 #include "DeviceBackend.h"
+#include "PortPermission.h"
 #include "common/UserDialogs.h"
 
 #include <QThread>
@@ -35,6 +36,7 @@ bool SerialPort::OpenPort() {
                            : static_cast<Backend*>(new DeviceBackend(*this));
     const Backend::OpenStep failed = backend->Open(settings_);
     if (failed != Backend::OpenStep::Done) {
+        const bool refused = failed == Backend::OpenStep::Open && backend->AccessRefused();
         backend->Close();
         backend->deleteLater();
         const auto text = [&] {
@@ -52,6 +54,13 @@ bool SerialPort::OpenPort() {
             return QStringLiteral("Reset %1 State Err!");
         };
         dialogs_.ShowMessage(text().arg(name));
+        // A refused device is the usual first meeting with a USB adapter on Linux: say why
+        // and what helps, after the message every failed open shows.
+        if (refused) {
+            if (const auto denied = FindDeniedDevice(PortDevicePath(settings_))) {
+                dialogs_.ShowMessage(PermissionAdvice(*denied));
+            }
+        }
         return false;
     }
     backend_ = backend;

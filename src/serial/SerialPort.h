@@ -30,6 +30,7 @@ class SerialPort : public QObject {
     // Closes whatever is open, then opens and configures the port named by the settings. On a
     // failure shows "Open COM%d Err!", "Purge COM%d Err!", "Get Initial COM%d State Err!" or
     // "Reset COM%d State Err!" (with the display name), leaves the port closed, returns false.
+    // A device the user may not open gets a second message that says why (PortPermission.h).
     bool OpenPort();
 
     // Discards pending output and closes; harmless when closed. Never blocks.

@@ -32,6 +32,8 @@ class SerialPort::Backend : public QObject {
     virtual void Purge() = 0;
     virtual bool StartWrite(const QByteArray& bytes) = 0;
     virtual bool WritePending() const = 0;
+    // After a failed Open: the system refused the device to this user (not missing, not busy).
+    virtual bool AccessRefused() const { return false; }
 
   protected:
     // Called by the backends; the port ignores a backend it no longer holds.

@@ -1,9 +1,11 @@
 #include "TCommForm.h"
 
+#include "PortListDelegate.h"
 #include "SerialPort.h"
 #include "common/StrToInt.h"
 #include "common/UserDialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -14,13 +16,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <array>
 #include <exception>
+#include <utility>
 
 namespace tracelet {
 
@@ -88,6 +90,7 @@ TCommForm::TCommForm(PortSettings& settings, SerialPort& port, UserDialogs& dial
     }
     comboBox1_->addItem(kDemoDevice);
     comboBox1_->setEditText(QStringLiteral("COM1"));
+    comboBox1_->setItemDelegate(new PortListDelegate(comboBox1_));
     for (int rate : kBaudRates) {
         comboBox2_->addItem(QString::number(rate));
     }
@@ -189,25 +192,44 @@ void TCommForm::FormShow() {
     }
     ShowTextQuietly(*comboBox2_, QString::number(settings_.BaudRate));
 
-    // The system's ports may have changed since the last showing: list them afresh between the
-    // named COM ports and DEMO, keeping what the box showed.
-    {
-        const QSignalBlocker blocker(comboBox1_);
-        const QString shown = comboBox1_->currentText();
-        while (comboBox1_->count() > kNamedComPorts) {
-            comboBox1_->removeItem(kNamedComPorts);
-        }
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-            comboBox1_->addItem(info.systemLocation());
-        }
-        comboBox1_->addItem(kDemoDevice);
-        ShowTextQuietly(*comboBox1_, shown);
-    }
+    ListSystemPortsInBox();
     if (!settings_.DevicePath.isEmpty()) {
         ShowTextQuietly(*comboBox1_, settings_.DevicePath);
     } else if (settings_.PortNumber >= 1 && settings_.PortNumber <= kNamedComPorts) {
         SelectQuietly(*comboBox1_, settings_.PortNumber - 1);
     }
+}
+
+void TCommForm::SetPortLister(PortLister lister) {
+    listPorts_ = std::move(lister);
+}
+
+void TCommForm::ListSystemPortsInBox() {
+    // The system's ports may have changed since the last showing: list them afresh between the
+    // named COM ports and DEMO, keeping what the box showed. A port's item text is its name
+    // alone, as picking it stores; the description is only drawn beside it.
+    const QSignalBlocker blocker(comboBox1_);
+    const QString shown = comboBox1_->currentText();
+    while (comboBox1_->count() > kNamedComPorts) {
+        comboBox1_->removeItem(kNamedComPorts);
+    }
+    for (const SystemPortInfo& info : listPorts_()) {
+        comboBox1_->addItem(info.location);
+        const QString description = DescribeSystemPort(info);
+        if (!description.isEmpty()) {
+            const int row = comboBox1_->count() - 1;
+            comboBox1_->setItemData(row, description, kPortDescriptionRole);
+            comboBox1_->setItemData(row, description, Qt::ToolTipRole);
+        }
+    }
+    comboBox1_->addItem(kDemoDevice);
+    ShowTextQuietly(*comboBox1_, shown);
+    // The open list is only as wide as the box unless told otherwise, which would cut the
+    // descriptions short.
+    QAbstractItemView* list = comboBox1_->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                          2 * list->frameWidth());
 }
 
 void TCommForm::ComboBox1Change(int index) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "PortSettings.h"
+#include "SystemPorts.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <functional>
+#include <vector>
 
 class QComboBox;
 class QPushButton;
@@ -31,6 +35,10 @@ class TCommForm : public QDialog {
     // port number and clears the device path; any other non-empty text becomes the device path.
     static void ApplyTypedPort(const QString& text, PortSettings& settings);
 
+    // Where each showing takes the system's ports from (ListSystemPorts unless replaced).
+    using PortLister = std::function<std::vector<SystemPortInfo>()>;
+    void SetPortLister(PortLister lister);
+
   signals:
     // "OK" ran the open sequence; `opened` tells whether the port is now open.
     void PortReopened(bool opened);
@@ -54,11 +62,13 @@ class TCommForm : public QDialog {
     void Button1Click();
     void ExitClick();
     void FormClose();
+    void ListSystemPortsInBox();
 
     PortSettings& settings_;
     SerialPort& port_;
     UserDialogs& dialogs_;
     QString portSummary_;
+    PortLister listPorts_ = ListSystemPorts;
 
     QComboBox* comboBox1_;
     QComboBox* comboBox2_;

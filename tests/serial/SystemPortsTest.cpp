@@ -1,0 +1,54 @@
+#include "serial/PortListDelegate.h"
+#include "serial/SystemPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tracelet {
+namespace {
+
+TEST(SystemPortsTest, DescribesWhatTheDeviceTells) {
+    struct Case {
+        const char* name;
+        SystemPortInfo port;
+        QString expected;
+    };
+    const QString longName(80, u'x');
+    const std::vector<Case> cases = {
+        {"maker, product and serial number",
+         {"/dev/ttyUSB0", "Silicon Labs", "CP2102 USB to UART Bridge Controller", "0001", 0x10c4,
+          0xea60},
+         "Silicon Labs CP2102 USB to UART Bridge Controller (serial 0001)"},
+        {"a product that names its maker already",
+         {"/dev/ttyUSB1", "FTDI", "FTDI FT232R USB UART", "A50285BI", 0x0403, 0x6001},
+         "FTDI FT232R USB UART (serial A50285BI)"},
+        {"no serial number",
+         {"/dev/ttyACM0", "Arduino (www.arduino.cc)", "Arduino Uno", "", 0x2341, 0x0043},
+         "Arduino (www.arduino.cc) Arduino Uno"},
+        {"only the USB ids", {"/dev/ttyACM1", "", "", "", 0x2e8a, 0x000a}, "USB 2e8a:000a"},
+        {"only a serial number",
+         {"/dev/ttyACM2", "", "", "E66138935F3B", {}, {}},
+         "serial E66138935F3B"},
+        {"a built-in UART", {"/dev/ttyS0", "", "", "", {}, {}}, ""},
+        {"control characters and runs of blanks",
+         {"/dev/ttyUSB2", "Acme\x1b[2J", "Probe\n  v2\t", "12\r34", {}, {}},
+         "Acme [2J Probe v2 (serial 12 34)"},
+        {"a string without end",
+         {"/dev/ttyUSB3", "", longName, "", {}, {}},
+         QString(47, u'x') + QChar(0x2026)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DescribeSystemPort(c.port), c.expected);
+    }
+}
+
+TEST(SystemPortsTest, ListEntryPutsTheDescriptionBesideTheName) {
+    EXPECT_EQ(PortListEntryText("/dev/ttyUSB0", "FTDI FT232R USB UART"),
+              QStringLiteral("/dev/ttyUSB0  \u2014  FTDI FT232R USB UART"));
+    EXPECT_EQ(PortListEntryText("/dev/ttyS0", ""), "/dev/ttyS0");
+}
+
+}  // namespace
+}  // namespace tracelet
