@@ -34,6 +34,8 @@ TEST(ChannelScalingTest, WordsReadInEachFormatAtTheEdges) {
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(c.scaling.Value(c.word), c.value) << c.name;
+        // The plot holds the words as signed integers: a value lies where its word does.
+        EXPECT_DOUBLE_EQ(c.scaling.PlottedWord(c.value), c.word) << c.name;
     }
 }
 
