@@ -18,7 +18,7 @@ namespace {
 constexpr double kSquarePeriod = 400.0;
 constexpr int kScreenWidth = 1000;
 
-class TriggerTest : public MainWindowTest {
+class TriggerBarTest : public MainWindowTest {
   protected:
     // A DEMO run at full speed with a short screen, the trigger bar shown, Resume pressed so
     // the display is live.
@@ -55,7 +55,7 @@ class TriggerTest : public MainWindowTest {
     }
 };
 
-TEST_F(TriggerTest, NormalModeHoldsEachRisingEdgeAtThePreTriggerShare) {
+TEST_F(TriggerBarTest, NormalModeHoldsEachRisingEdgeAtThePreTriggerShare) {
     StartTriggeredRun("Normal");
     ASSERT_TRUE(Triggered()) << Status().toStdString();
     const double event = *EventX();
@@ -85,7 +85,7 @@ TEST_F(TriggerTest, NormalModeHoldsEachRisingEdgeAtThePreTriggerShare) {
     EXPECT_GT(triggerPixels, area.height() / 3 + area.width() / 3);
 }
 
-TEST_F(TriggerTest, FallingEdgeAndPreTriggerShareMoveTheEvent) {
+TEST_F(TriggerBarTest, FallingEdgeAndPreTriggerShareMoveTheEvent) {
     StartTriggeredRun("Normal");
     PickEntry(*Find<QComboBox>("TriggerEdge"), "Falling");
     auto* pre = Find<QSpinBox>("TriggerPre");
@@ -99,7 +99,7 @@ TEST_F(TriggerTest, FallingEdgeAndPreTriggerShareMoveTheEvent) {
         [&] { return Model().XAxis().Min() == *EventX() - kScreenWidth / 5; }, 5000));
 }
 
-TEST_F(TriggerTest, SingleHoldsTheFirstEdgeUntilArmed) {
+TEST_F(TriggerBarTest, SingleHoldsTheFirstEdgeUntilArmed) {
     StartTriggeredRun("Single");
     ASSERT_TRUE(Triggered());
     const double held = Model().XAxis().Min();
@@ -113,7 +113,7 @@ TEST_F(TriggerTest, SingleHoldsTheFirstEdgeUntilArmed) {
     ExpectSamePicture(Model().XAxis().Min(), held);
 }
 
-TEST_F(TriggerTest, PauseZoomAndUnZoomStillAct) {
+TEST_F(TriggerBarTest, PauseZoomAndUnZoomStillAct) {
     StartTriggeredRun("Normal");
     ASSERT_TRUE(Triggered());
     QTest::mouseClick(ToolButton("ToolButton_Pause"), Qt::LeftButton);
@@ -133,7 +133,7 @@ TEST_F(TriggerTest, PauseZoomAndUnZoomStillAct) {
     ExpectSamePicture(Model().XAxis().Min(), paused);
 }
 
-TEST_F(TriggerTest, AutoScrollsWithoutEdgesAndTurningOffRestoresScrolling) {
+TEST_F(TriggerBarTest, AutoScrollsWithoutEdgesAndTurningOffRestoresScrolling) {
     StartTriggeredRun("Auto");
     // Above the square: no edge ever comes, so Auto scrolls as without a trigger.
     TypeInto("TriggerLevel", "20000");
@@ -160,7 +160,7 @@ TEST_F(TriggerTest, AutoScrollsWithoutEdgesAndTurningOffRestoresScrolling) {
     EXPECT_TRUE(followsNewest());
 }
 
-TEST_F(TriggerTest, BadNumbersAreRefusedAndTheSettingsAreKeptForTheNextStart) {
+TEST_F(TriggerBarTest, BadNumbersAreRefusedAndTheSettingsAreKeptForTheNextStart) {
     Start();
     Action("Trigger1")->trigger();
     TypeInto("TriggerLevel", "1.5");
