@@ -58,7 +58,7 @@ ExitLineEdit* NewNumberEdit(const QString& name, double value, const QString& hi
 TriggerControls::TriggerControls(QMainWindow& window, TriggerDisplay::Parts parts,
                                  UserDialogs& dialogs)
     : QObject(&window),
-      display_(parts, {}, this),
+      display_(parts, this),
       dialogs_(dialogs),
       measurement_(parts.measurement),
       show_(new QAction(QStringLiteral("&Trigger"), &window)) {

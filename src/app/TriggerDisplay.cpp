@@ -11,12 +11,8 @@
 
 namespace tracelet {
 
-TriggerDisplay::TriggerDisplay(Parts parts, Clock clock, QObject* parent)
-    : QObject(parent), parts_(parts), clock_(std::move(clock)) {
-    if (!clock_) {
-        steady_.start();
-        clock_ = [this] { return steady_.elapsed(); };
-    }
+TriggerDisplay::TriggerDisplay(Parts parts, QObject* parent) : QObject(parent), parts_(parts) {
+    steady_.start();
     scaling_ = parts_.measurement.Scaling(0);
     trigger_.Configure(trigger_.Settings(), scaling_);
     connect(&parts_.run, &AcquisitionRun::PointsAppended, this, &TriggerDisplay::Tick);
@@ -100,7 +96,7 @@ void TriggerDisplay::Tick() {
     trigger_.SetScreenWidth(parts_.run.ScreenWidth());
     // While the user holds the view, events wait; the latest complete one shows on Resume.
     if (Live()) {
-        if (const std::optional<std::uint64_t> event = trigger_.TakeEvent(clock_())) {
+        if (const std::optional<std::uint64_t> event = trigger_.TakeEvent(Now())) {
             ShowEvent(*event);
         }
         ApplyHold();
@@ -140,7 +136,7 @@ void TriggerDisplay::ApplyHold() {
     if (!enabled_ || !Live()) {
         return;
     }
-    const bool follows = trigger_.Follows(clock_());
+    const bool follows = trigger_.Follows(Now());
     parts_.plot.SetXTracking(follows);
     if (follows) {
         // Scrolling again: the last event's line would only scroll away with the data.

@@ -6,7 +6,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace tracelet {
@@ -31,10 +30,7 @@ class TriggerDisplay : public QObject {
         PlotController& plotController;
         Measurement& measurement;
     };
-    // Host time in milliseconds; a steady clock unless a test brings its own.
-    using Clock = std::function<std::int64_t()>;
-
-    explicit TriggerDisplay(Parts parts, Clock clock = {}, QObject* parent = nullptr);
+    explicit TriggerDisplay(Parts parts, QObject* parent = nullptr);
 
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
@@ -43,7 +39,7 @@ class TriggerDisplay : public QObject {
     const TriggerSettings& Settings() const { return trigger_.Settings(); }
     void Arm();
     void Force();
-    TriggerStatus Status() const { return trigger_.Status(clock_()); }
+    TriggerStatus Status() const { return trigger_.Status(Now()); }
 
   signals:
     // The status may have changed.
@@ -59,9 +55,10 @@ class TriggerDisplay : public QObject {
     void ApplyHold();
     bool Live() const;
     void ShowMarks();
+    // Host time in milliseconds, steady.
+    std::int64_t Now() const { return steady_.elapsed(); }
 
     Parts parts_;
-    Clock clock_;
     QElapsedTimer steady_;
     Trigger trigger_;
     ChannelScaling scaling_;  // the source's, as the trigger was configured with
