@@ -51,7 +51,7 @@ QString DescribeSystemPort(const SystemPortInfo& port) {
     const QString serial = Printable(port.serialNumber);
 
     QStringList name;
-    // Product strings often begin with the maker's name already ("FTDI FT232R USB UART").
+    // Product strings often begin with the maker's name already ("Acme AC232 USB UART").
     if (!manufacturer.isEmpty() && !description.startsWith(manufacturer, Qt::CaseInsensitive)) {
         name << manufacturer;
     }

@@ -22,7 +22,7 @@ struct SystemPortInfo {
 // The ports the system reports now.
 std::vector<SystemPortInfo> ListSystemPorts();
 
-// What tells the user which adapter a port is: "FTDI FT232R USB UART (serial A50285BI)", or the
+// What tells the user which adapter a port is: "Acme AC232 USB UART (serial A50285BI)", or the
 // USB ids when the device names nothing; empty for a port with nothing to tell. The strings come
 // from the device, so control characters are dropped and the length is bounded.
 QString DescribeSystemPort(const SystemPortInfo& port);

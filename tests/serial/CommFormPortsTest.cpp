@@ -49,8 +49,8 @@ class CommFormPortsTest : public ::testing::Test {
 
 TEST_F(CommFormPortsTest, ListsSystemPortsWithTheirDescriptionAndStoresTheName) {
     const std::vector<SystemPortInfo> ports = {
-        {"/dev/ttyUSB0", "FTDI", "FTDI FT232R USB UART", "A50285BI", 0x0403, 0x6001},
-        {"/dev/ttyACM0", "", "", "", 0x2e8a, 0x000a},
+        {"/dev/ttyUSB0", "Acme", "Acme AC232 USB UART", "A50285BI", 0x1234, 0x5678},
+        {"/dev/ttyACM0", "", "", "", 0x4567, 0x000a},
         {"/dev/ttyS0", "", "", "", {}, {}},
     };
     form.SetPortLister([&] { return ports; });
@@ -64,8 +64,8 @@ TEST_F(CommFormPortsTest, ListsSystemPortsWithTheirDescriptionAndStoresTheName) 
 
     const DrawnText drawn;
     const QString expected[] = {
-        QStringLiteral("/dev/ttyUSB0  \u2014  FTDI FT232R USB UART (serial A50285BI)"),
-        QStringLiteral("/dev/ttyACM0  \u2014  USB 2e8a:000a"),
+        QStringLiteral("/dev/ttyUSB0  \u2014  Acme AC232 USB UART (serial A50285BI)"),
+        QStringLiteral("/dev/ttyACM0  \u2014  USB 4567:000a"),
         QStringLiteral("/dev/ttyS0"),
     };
     for (int i = 0; i < 3; ++i) {

@@ -17,16 +17,16 @@ TEST(SystemPortsTest, DescribesWhatTheDeviceTells) {
     const QString longName(80, u'x');
     const std::vector<Case> cases = {
         {"maker, product and serial number",
-         {"/dev/ttyUSB0", "Silicon Labs", "CP2102 USB to UART Bridge Controller", "0001", 0x10c4,
-          0xea60},
-         "Silicon Labs CP2102 USB to UART Bridge Controller (serial 0001)"},
+         {"/dev/ttyUSB0", "Bolt Labs", "BL2102 USB to UART Bridge Controller", "0001", 0x2345,
+          0x0060},
+         "Bolt Labs BL2102 USB to UART Bridge Controller (serial 0001)"},
         {"a product that names its maker already",
-         {"/dev/ttyUSB1", "FTDI", "FTDI FT232R USB UART", "A50285BI", 0x0403, 0x6001},
-         "FTDI FT232R USB UART (serial A50285BI)"},
+         {"/dev/ttyUSB1", "Acme", "Acme AC232 USB UART", "A50285BI", 0x1234, 0x5678},
+         "Acme AC232 USB UART (serial A50285BI)"},
         {"no serial number",
-         {"/dev/ttyACM0", "Arduino (www.arduino.cc)", "Arduino Uno", "", 0x2341, 0x0043},
-         "Arduino (www.arduino.cc) Arduino Uno"},
-        {"only the USB ids", {"/dev/ttyACM1", "", "", "", 0x2e8a, 0x000a}, "USB 2e8a:000a"},
+         {"/dev/ttyACM0", "Maker (www.example.org)", "Board One", "", 0x3456, 0x0043},
+         "Maker (www.example.org) Board One"},
+        {"only the USB ids", {"/dev/ttyACM1", "", "", "", 0x4567, 0x000a}, "USB 4567:000a"},
         {"only a serial number",
          {"/dev/ttyACM2", "", "", "E66138935F3B", {}, {}},
          "serial E66138935F3B"},
@@ -45,8 +45,8 @@ TEST(SystemPortsTest, DescribesWhatTheDeviceTells) {
 }
 
 TEST(SystemPortsTest, ListEntryPutsTheDescriptionBesideTheName) {
-    EXPECT_EQ(PortListEntryText("/dev/ttyUSB0", "FTDI FT232R USB UART"),
-              QStringLiteral("/dev/ttyUSB0  \u2014  FTDI FT232R USB UART"));
+    EXPECT_EQ(PortListEntryText("/dev/ttyUSB0", "Acme AC232 USB UART"),
+              QStringLiteral("/dev/ttyUSB0  \u2014  Acme AC232 USB UART"));
     EXPECT_EQ(PortListEntryText("/dev/ttyS0", ""), "/dev/ttyS0");
 }
 
