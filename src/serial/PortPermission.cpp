@@ -26,6 +26,14 @@ bool SafeAccountName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
+// The groups that distributions give serial devices to. Any other group (tty, disk, kmem, root)
+// opens far more than one adapter, so joining it is never advised.
+bool SerialDeviceGroup(const QString& name) {
+    static const QStringList groups{QStringLiteral("dialout"), QStringLiteral("uucp"),
+                                    QStringLiteral("lock"), QStringLiteral("plugdev")};
+    return groups.contains(name);
+}
+
 QString Quoted(const QString& name) {
     return QStringLiteral("\"%1\"").arg(name);
 }
@@ -118,11 +126,9 @@ std::optional<DeniedDevice> FindDeniedDevice(const QString& path) {
 
 QString PermissionAdvice(const DeniedDevice& device) {
     const QString refused = QStringLiteral("Tracelet may not open %1").arg(device.path);
-    // Joining root's group is no remedy to suggest, and a group without read and write is none.
-    // A name that could be more than a name never goes into the command.
-    const bool groupHelps = SafeAccountName(device.group) &&
-                            device.group != QStringLiteral("root") && device.groupMayReadWrite;
-    if (!groupHelps) {
+    // A group without read and write is no remedy, and a name that could be more than a name
+    // never goes into the text.
+    if (!SafeAccountName(device.group) || !device.groupMayReadWrite) {
         const QString owner =
             SafeAccountName(device.owner) ? Quoted(device.owner) + u' ' : QString();
         return QStringLiteral(
@@ -130,6 +136,15 @@ QString PermissionAdvice(const DeniedDevice& device) {
                    "Ask the administrator to give the device to a group such as dialout "
                    "(a udev rule), then join that group.")
             .arg(refused, owner);
+    }
+    if (!SerialDeviceGroup(device.group) && device.membership != DeniedDevice::Membership::Active) {
+        return QStringLiteral(
+                   "%1: it belongs to the group %2, which is not a group for serial devices: "
+                   "joining it would give this user far more than this device.\n\n"
+                   "Ask the administrator for a udev rule that gives the device to the group "
+                   "dialout (a file in /etc/udev/rules.d/ that sets GROUP=\"dialout\" and "
+                   "MODE=\"0660\" for it), then join that group.")
+            .arg(refused, Quoted(device.group));
     }
     switch (device.membership) {
         case DeniedDevice::Membership::NextLogin:

@@ -32,7 +32,8 @@ std::optional<DeniedDevice> FindDeniedDevice(const QString& path);
 // The explanation that follows a failed open: the device, the group that owns it, and the command
 // that adds the user to that group (text to run by hand; the group name is its only part taken
 // from the system, and only when it is a plain account name), then that a new group applies from
-// the next login.
+// the next login. Only a group meant for serial devices (dialout, uucp, lock, plugdev) is ever
+// advised; a device of another group (tty, disk) gets the advice of a udev rule instead.
 QString PermissionAdvice(const DeniedDevice& device);
 
 }  // namespace tracelet

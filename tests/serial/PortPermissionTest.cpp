@@ -49,10 +49,6 @@ TEST(PermissionAdviceTest, SaysWhyAndWhatHelps) {
          {usb, "root", "dialout", false, Membership::None},
          {usb, "only its owner \"root\"", noGroup},
          {"usermod -aG"}},
-        {"owned by root's group",
-         {usb, "root", "root", true, Membership::None},
-         {usb, noGroup},
-         {"usermod -aG"}},
         {"a group without a name",
          {usb, "", "", true, Membership::None},
          {usb, "only its owner may", noGroup},
@@ -80,6 +76,30 @@ TEST(PermissionAdviceTest, SaysWhyAndWhatHelps) {
     }
 }
 
+// Joining a group such as tty, disk or kmem would open far more than the adapter: only the
+// groups meant for serial devices are ever advised, the others get a udev rule.
+TEST(PermissionAdviceTest, AdvisesJoiningOnlyGroupsMeantForSerialDevices) {
+    const QString usb = QStringLiteral("/dev/ttyUSB0");
+    for (const char* group : {"dialout", "uucp", "lock", "plugdev"}) {
+        SCOPED_TRACE(group);
+        const QString advice = PermissionAdvice({usb, "root", group, true, Membership::None});
+        EXPECT_TRUE(advice.contains(QStringLiteral("sudo usermod -aG %1 $USER").arg(group)))
+            << advice.toStdString();
+    }
+    for (const char* group : {"tty", "disk", "kmem", "root", "video", "adm", "wheel", "sudo"}) {
+        for (const Membership membership : {Membership::None, Membership::NextLogin}) {
+            SCOPED_TRACE(group);
+            const QString advice = PermissionAdvice({usb, "root", group, true, membership});
+            EXPECT_TRUE(advice.contains(QStringLiteral("belongs to the group \"%1\"").arg(group)))
+                << advice.toStdString();
+            EXPECT_TRUE(advice.contains("udev rule")) << advice.toStdString();
+            EXPECT_TRUE(advice.contains("GROUP=\"dialout\"")) << advice.toStdString();
+            EXPECT_FALSE(advice.contains("usermod")) << advice.toStdString();
+            EXPECT_FALSE(advice.contains("log out and in")) << advice.toStdString();
+        }
+    }
+}
+
 // A real device node (a pseudo-terminal) given to the dialout group with a chosen mode, opened
 // by a process acting as an ordinary user.
 class DeniedDeviceTest : public ::testing::Test {
@@ -96,6 +116,7 @@ class DeniedDeviceTest : public ::testing::Test {
 
     QByteArray Path() const { return pty.SlavePath().toLocal8Bit(); }
     void SetMode(mode_t mode) { ASSERT_EQ(::chmod(Path().constData(), mode), 0); }
+    void SetGroup(gid_t group) { ASSERT_EQ(::chown(Path().constData(), 0, group), 0); }
 
     PseudoTerminal pty;
     gid_t dialoutId = 0;
@@ -141,6 +162,7 @@ TEST_F(DeniedDeviceTest, ARefusedOpenIsExplainedAfterTheOpenMessage) {
         bool inUse;      // another port holds the device
         bool opens;
         QString explanation;  // a part of the second message; empty: no second message
+        const char* group = "dialout";
     };
     const std::vector<Case> cases = {
         {"refused for the group",
@@ -155,12 +177,17 @@ TEST_F(DeniedDeviceTest, ARefusedOpenIsExplainedAfterTheOpenMessage) {
          false,
          false,
          QStringLiteral("no group gives access")},
+        // A pseudo-terminal's own group, which no user should join for a serial port.
+        {"refused for the tty group", 0660, {}, false, false, QStringLiteral("udev rule"), "tty"},
         {"allowed", 0666, {}, false, true, {}},
         {"in use", 0666, {}, true, false, {}},
         {"missing", 0666, QStringLiteral("/dev/tracelet-no-such-device"), false, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const group* owner = ::getgrnam(c.group);
+        ASSERT_NE(owner, nullptr) << c.group;
+        SetGroup(owner->gr_gid);
         SetMode(c.mode);
         PortSettings settings;
         settings.DevicePath = c.device.isEmpty() ? pty.SlavePath() : c.device;
