@@ -1,4 +1,5 @@
 #include "CliProcess.h"
+#include "FileSizeLimit.h"
 #include "PseudoTerminal.h"
 
 #include "acquisition/LinkProtocol.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,6 +253,43 @@ TEST(CliCapture, CrashKeepsTheFlushedRows) {
     ASSERT_TRUE(QFile::rename(part, kept));
     const std::vector<std::int16_t> values = ReadChannel1(kept);
     EXPECT_GE(values.size(), 1000u);
+    ExpectContinuousCounter(values);
+}
+
+// A streamed .csv that meets a full disk ends the capture; the rows that reached the disk cannot
+// be had again, so they are kept beside the output and the message says where, while the
+// previous file at the output path stays as it was.
+TEST(CliCapture, FullDiskKeepsTheStreamedRowsAndSaysWhere) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("run.csv"));
+    WriteFile(out, "previous");
+    QProcess cli;
+    {
+        testing::FileSizeLimit limit(64 * 1024);  // inherited by the tool
+        cli.start(Tool("tracelet-cli"), DemoCapture({"--seconds", "600"}, out));
+        ASSERT_TRUE(cli.waitForStarted());
+    }
+
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QByteArray err = cli.readAllStandardError();
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1) << err.constData();
+    EXPECT_TRUE(err.contains("\nCan't write file " + out.toUtf8())) << err.constData();
+    EXPECT_EQ(ReadFile(out), "previous");
+    const QByteArray said = "\nThe rows written so far are in ";
+    ASSERT_TRUE(err.contains(said)) << err.constData();
+    const qsizetype from = err.indexOf(said) + said.size();
+    const QString rescue = QString::fromUtf8(err.mid(from, err.indexOf(".\n", from) - from));
+    EXPECT_EQ(QFileInfo(rescue).absolutePath(), QFileInfo(out).absolutePath());
+    QStringList expectedFiles{QFileInfo(rescue).fileName(), QStringLiteral("run.csv")};
+    expectedFiles.sort();
+    EXPECT_EQ(FilesIn(dir.path()), expectedFiles);
+    // Read as the CSV it is, whatever its name; the disk may have cut its last row.
+    QTemporaryDir copy;
+    const QString rows = copy.filePath(QStringLiteral("rows.csv"));
+    ASSERT_TRUE(QFile::copy(rescue, rows));
+    const std::vector<std::int16_t> values = ReadChannel1(rows);
+    EXPECT_GE(values.size(), 2000u);
     ExpectContinuousCounter(values);
 }
 

@@ -131,6 +131,83 @@ TEST(CliOptions, FileNamesKeepTheirBytes) {
     EXPECT_EQ(std::get<ConvertOptions>(convert).OutputPath.string(), name.toStdString());
 }
 
+// Users type options where they think of them: before, between or after the file names.
+TEST(CliOptions, OptionsStandBeforeOrAfterTheFileNames) {
+    for (const char* line :
+         {"convert --period-us 250 in.dat out.mat", "convert in.dat --period-us 250 out.mat",
+          "convert in.dat out.mat --period-us 250"}) {
+        const Command command = ParseCommandLine(Split(line));
+        const auto* convert = std::get_if<ConvertOptions>(&command);
+        ASSERT_NE(convert, nullptr) << line;
+        EXPECT_EQ(convert->InputPath, "in.dat") << line;
+        EXPECT_EQ(convert->OutputPath, "out.mat") << line;
+        EXPECT_EQ(convert->Format, OutputFormat::Matlab) << line;
+        EXPECT_DOUBLE_EQ(convert->PeriodSeconds.value_or(0), 250e-6) << line;
+    }
+    const Command symbols = ParseCommandLine(Split("symbols --filter Motor fw.elf"));
+    ASSERT_TRUE(std::holds_alternative<SymbolsOptions>(symbols));
+    EXPECT_EQ(std::get<SymbolsOptions>(symbols).ElfPath, "fw.elf");
+    EXPECT_EQ(std::get<SymbolsOptions>(symbols).Filter, "Motor");
+
+    const Command capture = ParseCommandLine(
+        Split("capture --out x.csv --frames 5 --addr 1,2 --mode crc16 --port DEMO"));
+    const auto* options = std::get_if<CaptureOptions>(&capture);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->Port.DevicePath, "DEMO");
+    EXPECT_EQ(options->Channels[1].Address, 2u);
+    EXPECT_EQ(options->Channels[1].Enabled, 1);
+    EXPECT_EQ(options->Mode, LinkMode::Crc16);
+
+    // After -- a name that looks like an option is a file name.
+    const Command dashed = ParseCommandLine(Split("convert --period-us 5 -- --in.dat -h.csv"));
+    ASSERT_TRUE(std::holds_alternative<ConvertOptions>(dashed));
+    EXPECT_EQ(std::get<ConvertOptions>(dashed).InputPath, "--in.dat");
+    EXPECT_EQ(std::get<ConvertOptions>(dashed).OutputPath, "-h.csv");
+}
+
+TEST(CliOptions, RefusesWhatIsNeitherAnOptionNorAFileName) {
+    struct Case {
+        const char* line;
+        QString error;
+    };
+    const Case cases[] = {
+        {"convert in.dat out.mat extra.dat", "convert takes IN OUT [--period-us N]"},
+        {"convert --period-us 0 in.dat out.mat",
+         "--period-us takes a number of microseconds above 0"},
+        {"convert in.dat out.mat --period-us", "--period-us needs a value"},
+        {"convert --filter x in.dat out.mat", "unknown option '--filter'"},
+        {"info a.dat b.dat", "info takes IN.dat"},
+        {"info --period-us 5 a.dat", "unknown option '--period-us'"},
+        {"capture --port DEMO --addr 1 --frames 5 --out x.dat stray.dat",
+         "capture takes options only, not 'stray.dat'"},
+        {"capture --port DEMO --addr 1,2,3,4,5 --frames 5 --out x.dat",
+         "--addr takes at most four addresses"},
+    };
+    for (const Case& c : cases) {
+        const Command command = ParseCommandLine(Split(c.line));
+        const auto* usage = std::get_if<UsageError>(&command);
+        ASSERT_NE(usage, nullptr) << c.line;
+        EXPECT_EQ(usage->Text, c.error) << c.line;
+    }
+}
+
+// The usage lines are made from the options' own texts, every option in its place, wrapped
+// within 80 columns.
+TEST(CliOptions, UsageShowsEveryOption) {
+    EXPECT_TRUE(UsageText().startsWith(
+        "usage:\n"
+        "  tracelet-cli capture --port PORT [--baud N] [--data-bits 7|8]\n"
+        "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
+        "      --addr HEX[,HEX[,HEX[,HEX]]] (--frames N | --seconds S) [--idle-timeout S]\n"
+        "      [--screen-width N] [--period-us N] [--elf FW.elf]\n"
+        "      --out FILE.(dat|mdt|csv|mat)\n"
+        "  tracelet-cli convert IN.(dat|csv) OUT.(csv|mdt|dat|mat) [--period-us N]\n"
+        "  tracelet-cli info IN.dat\n"
+        "  tracelet-cli symbols FW.elf [--filter TEXT]\n"
+        "  tracelet-cli --help\n"))
+        << UsageText().toStdString();
+}
+
 TEST(TerminalText, EscapesWhatCouldDriveTheTerminal) {
     struct Case {
         QString text;

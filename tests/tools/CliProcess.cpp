@@ -8,12 +8,21 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <csignal>
 #include <cstring>
+
+extern char** environ;
 
 namespace tracelet::cli {
 
@@ -62,6 +71,60 @@ Outcome RunCli(const QStringList& args, int timeoutMs) {
     process.start(Tool("tracelet-cli"), args);
     process.waitForFinished(timeoutMs);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+PipeOutcome RunWithReaderGone(const char* tool, const QStringList& args, int brokenStream) {
+    int pipeEnds[2];
+    QTemporaryFile other;
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0 || !other.open()) {
+        ADD_FAILURE() << "no pipe or file";
+        return {};
+    }
+    ::close(pipeEnds[0]);  // the reader is gone before the first write
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], brokenStream);
+    posix_spawn_file_actions_adddup2(&actions, other.handle(),
+                                     brokenStream == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    const std::string path = Tool(tool).toStdString();
+    std::vector<QByteArray> arguments{QByteArray::fromStdString(path)};
+    for (const QString& arg : args) {
+        arguments.push_back(arg.toLocal8Bit());
+    }
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned =
+        ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << path;
+        return {};
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    PipeOutcome outcome;
+    if (WIFSIGNALED(status)) {
+        outcome.signalNumber = WTERMSIG(status);
+    } else {
+        outcome.exitCode = WEXITSTATUS(status);
+    }
+    other.seek(0);
+    outcome.otherStream = other.readAll();
+    return outcome;
 }
 
 QStringList FilesIn(const QString& folder) {

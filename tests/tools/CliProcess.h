@@ -21,6 +21,16 @@ struct Outcome {
 // Runs the tool to its end and collects both streams.
 Outcome RunCli(const QStringList& args, int timeoutMs = 60000);
 
+// How a tool ended whose standard output or standard error (`brokenStream`: 1 or 2) is a pipe
+// that nobody reads any more, as in `tool | head -c 10` once head has gone. SIGPIPE is at its
+// default, as a shell leaves it; the other stream is collected.
+struct PipeOutcome {
+    int signalNumber = 0;  // the signal that killed the tool; 0 when it exited
+    int exitCode = -1;
+    QByteArray otherStream;
+};
+PipeOutcome RunWithReaderGone(const char* tool, const QStringList& args, int brokenStream);
+
 // Every file in the folder, by name.
 QStringList FilesIn(const QString& folder);
 

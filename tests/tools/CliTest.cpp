@@ -102,8 +102,9 @@ TEST(CliEndToEnd, DemoCaptureConvertsAndDescribes) {
     EXPECT_EQ(QFileInfo(mdt).size(), 4 + 8 * 400);
 
     // With the target's period the CSV gains its time column; a bad period is a usage error.
+    // The option goes before or after the file names.
     const QString timed = dir.filePath(QStringLiteral("timed.csv"));
-    ASSERT_EQ(RunCli({"convert", capture, timed, "--period-us", "250"}).exitCode, 0);
+    ASSERT_EQ(RunCli({"convert", "--period-us", "250", capture, timed}).exitCode, 0);
     const QList<QByteArray> lines = ReadFile(timed).split('\n');
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("x,t [s],CH1 (20000008),")) << lines[0].constData();
@@ -211,7 +212,9 @@ TEST(CliEndToEnd, BadOutputPathsFailBeforeThePortOpens) {
             {"capture", "--port", pty.SlavePath(), "--addr", "1", "--frames", "5", "--out", c.out});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.constData();
         if (c.exitCode == 1) {
-            EXPECT_EQ(outcome.err, "Can't write file " + c.out.toUtf8() + '\n');
+            EXPECT_TRUE(outcome.err.startsWith("Can't write file " + c.out.toUtf8()))
+                << outcome.err.constData();
+            EXPECT_EQ(outcome.err.count('\n'), 1) << outcome.err.constData();
         }
         EXPECT_TRUE(pty.ReceiveAvailable().isEmpty());
     }
@@ -221,13 +224,15 @@ TEST(CliEndToEnd, BadOutputPathsFailBeforeThePortOpens) {
 
 // A full disk or a file-size limit cuts the real writes short; every output the tool writes must
 // then fail with its message and exit 1, keep the previous file byte for byte and leave no
-// temporary file. The limit is inherited by the tool from this process.
+// temporary file. The rows of a streamed capture, which cannot be made again, are kept under a
+// name of their own that the message gives. The limit is inherited by the tool from this process.
 TEST(CliEndToEnd, FailedSavesKeepThePreviousFile) {
     const QStringList demo = {"capture", "--port", "DEMO",    "--baud",
                               "625000",  "--addr", "20000008"};
     struct Case {
         const char* output;
         QStringList args;  // the output path follows
+        bool keepsRows = false;
     };
     const QString input = QStringLiteral("in.dat");
     const Case cases[] = {
@@ -239,7 +244,7 @@ TEST(CliEndToEnd, FailedSavesKeepThePreviousFile) {
         {"out.mdt", demo + QStringList{"--frames", "300", "--out"}},
         {"out.mat", demo + QStringList{"--frames", "300", "--out"}},
         // Streamed: the first flush meets the limit and ends the capture long before its time.
-        {"out.csv", demo + QStringList{"--seconds", "600", "--out"}},
+        {"out.csv", demo + QStringList{"--seconds", "600", "--out"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.args.join(' ') + ' ' + c.output).toStdString());
@@ -260,9 +265,20 @@ TEST(CliEndToEnd, FailedSavesKeepThePreviousFile) {
         const QByteArray err = cli.readAllStandardError();
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(cli.exitCode(), 1) << err.constData();
-        EXPECT_TRUE(err.endsWith("Can't write file " + out.toUtf8() + '\n')) << err.constData();
         EXPECT_EQ(ReadFile(out), previous);
-        EXPECT_EQ(FilesIn(dir.path()), (QStringList{input, QString::fromLatin1(c.output)}));
+        // The message ends what the tool says, and a rescue follows it.
+        QList<QByteArray> lines = err.trimmed().split('\n');
+        QStringList files = FilesIn(dir.path());
+        if (c.keepsRows) {
+            const QByteArray said = "The rows written so far are in " + dir.path().toUtf8() + '/';
+            const QByteArray rescue = lines.takeLast();
+            ASSERT_TRUE(rescue.startsWith(said) && rescue.endsWith('.')) << err.constData();
+            EXPECT_TRUE(files.removeOne(
+                QString::fromUtf8(rescue.mid(said.size(), rescue.size() - said.size() - 1))))
+                << err.constData();
+        }
+        EXPECT_TRUE(lines.last().startsWith("Can't write file " + out.toUtf8())) << err.constData();
+        EXPECT_EQ(files, (QStringList{input, QString::fromLatin1(c.output)}));
     }
 }
 
@@ -350,6 +366,58 @@ TEST(CliEndToEnd, InfoEscapesControlCharactersInTitles) {
         const auto code = static_cast<unsigned char>(byte);
         EXPECT_TRUE(code == '\n' || (code >= 0x20 && code < 0x7F)) << int{code};
     }
+}
+
+// A reader that went away (`tracelet-cli info run.dat | head -c 10` once head has ended) makes
+// the tool's writes fail; it must not die of SIGPIPE but say so and exit 1, as after any failed
+// write of what was asked for.
+TEST(CliEndToEnd, StandardOutputWithoutAReaderIsAFailedWrite) {
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("in.dat"));
+    WriteFile(capture, CaptureFileBytes(10));
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"info", capture}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const PipeOutcome outcome = RunWithReaderGone("tracelet-cli", args, STDOUT_FILENO);
+        EXPECT_EQ(outcome.signalNumber, 0);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.otherStream,
+                  "tracelet-cli: standard output could not be written: Broken pipe\n");
+    }
+}
+
+// `tracelet-cli capture ... 2>&1 | head -c 10`: the summary cannot be shown, but the capture is
+// still written whole and its status is that of the capture. Before, SIGPIPE killed the tool at
+// its summary, before the output was written.
+TEST(CliEndToEnd, ACaptureWhoseMessagesHaveNoReaderIsStillWritten) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("run.dat"));
+    const PipeOutcome outcome =
+        RunWithReaderGone("tracelet-cli",
+                          {"capture", "--port", "DEMO", "--baud", "625000", "--addr", "20000008",
+                           "--frames", "300", "--out", out},
+                          STDERR_FILENO);
+    EXPECT_EQ(outcome.signalNumber, 0);
+    EXPECT_EQ(outcome.exitCode, 0);
+    const std::vector<std::int16_t> values = ReadChannel1(out);
+    EXPECT_EQ(values.size(), 300u);
+    ExpectContinuousCounter(values);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{"run.dat"});
+}
+
+// The simulated target's only product on stdout is the device's name: without a reader it says
+// so and ends, and takes its --link away instead of dying with the link left behind.
+TEST(CliEndToEnd, TargetWithoutAReaderForItsDeviceNameEndsCleanly) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("tty"));
+    const PipeOutcome outcome =
+        RunWithReaderGone("tracelet-target", {"--link", link}, STDOUT_FILENO);
+    EXPECT_EQ(outcome.signalNumber, 0);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.otherStream.startsWith(
+        "tracelet-target: cannot write the device path to stdout: Broken pipe"))
+        << outcome.otherStream.constData();
+    EXPECT_TRUE(FilesIn(dir.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
 
 }  // namespace

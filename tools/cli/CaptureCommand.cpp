@@ -5,6 +5,7 @@
 
 #include "acquisition/AcquisitionRun.h"
 #include "files/CsvExport.h"
+#include "files/NativePath.h"
 #include "files/SaveStream.h"
 #include "serial/SerialPort.h"
 
@@ -30,6 +31,13 @@ int ToMilliseconds(double seconds) {
     return static_cast<int>(seconds * 1000.0);  // bounded by the parser
 }
 
+// Where the rows of a streamed output that could not be saved under its name are kept.
+std::filesystem::path RescuePath(const std::filesystem::path& output) {
+    std::filesystem::path rescue = output;
+    rescue += ".part";
+    return rescue;
+}
+
 }  // namespace
 
 int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
@@ -51,9 +59,13 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     traces.SetRingBufferSize(ChannelTrace::kCapacity);
     // A .csv output takes each point as it arrives, so what the ring drops later is kept.
     std::optional<CsvWriter> csv;
+    // Its rows cannot be had again: a save that fails (a full disk) keeps them beside the
+    // output, as the window's recording does.
+    const std::filesystem::path rescue = RescuePath(options.OutputPath);
     if (options.Format == OutputFormat::Csv) {
         csv.emplace(output.Writer(), ExportDescription{configs, {}, options.PeriodSeconds});
         traces.SetPointListener(&*csv);
+        output.KeepOnFailedCommit(rescue);
     }
     SerialPort port(portSettings, dialogs);
     AcquisitionRun run(traces, configs, port, linkMode, dialogs);
@@ -165,11 +177,18 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     } else {
         WriteOutput(options.Format, output, traces, {configs, {}, options.PeriodSeconds});
     }
+    const int status = ExitCodeOf(*end);
+    stopSignals.ExitWithOnceCommitted(options.OutputPath, status);
     if (const SaveResult saved = output.Commit(); !saved) {
-        dialogs.ShowMessage(saved.ErrorText);
+        std::error_code error;
+        const bool kept = csv && std::filesystem::exists(rescue, error);
+        dialogs.ShowMessage(
+            kept ? saved.ErrorText +
+                       QStringLiteral("\nThe rows written so far are in %1.").arg(ShownPath(rescue))
+                 : saved.ErrorText);
         return kExitFailed;
     }
-    return ExitCodeOf(*end);
+    return status;
 }
 
 }  // namespace tracelet::cli

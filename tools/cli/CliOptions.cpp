@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "OptionRules.h"
+
 #include "acquisition/ChannelAddress.h"
 #include "acquisition/ChannelTrace.h"
 #include "common/RecordingDialogs.h"
@@ -67,16 +69,6 @@ bool ApplyPort(const QString& text, PortSettings& port) {
     return true;
 }
 
-// Whether the option names (every other argument) include `option`.
-bool HasOption(const QList<QByteArray>& args, const char* option) {
-    for (qsizetype i = 0; i < args.size(); i += 2) {
-        if (args[i] == option) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 // Addresses as typed into the address edits: 1 to 8 hex digits each, letters of either case.
@@ -110,152 +102,251 @@ namespace {
 
 const QString kPeriodError = QStringLiteral("--period-us takes a number of microseconds above 0");
 
-// Microseconds as typed -> seconds; nothing for anything but a positive finite number.
-std::optional<double> ParsePeriod(const QString& text) {
+QString Text(const QByteArray& value) {
+    return QString::fromLocal8Bit(value);
+}
+
+// Microseconds as typed -> seconds; a positive finite number only.
+std::optional<QString> ApplyPeriod(const QByteArray& value, std::optional<double>& seconds) {
     bool ok = false;
-    const double microseconds = text.toDouble(&ok);
+    const double microseconds = Text(value).toDouble(&ok);
     if (!ok || !std::isfinite(microseconds) || microseconds <= 0) {
-        return std::nullopt;
+        return kPeriodError;
     }
-    return microseconds * 1e-6;
+    seconds = microseconds * 1e-6;
+    return std::nullopt;
+}
+
+std::optional<QString> ApplySeconds(const QByteArray& value, const char* option, double& seconds) {
+    const auto parsed = ParseSeconds(Text(value));
+    if (!parsed) {
+        return SecondsRangeError(QString::fromLatin1(option));
+    }
+    seconds = *parsed;
+    return std::nullopt;
+}
+
+// One of `names`, stored as its index.
+std::optional<QString> ApplyChoice(const QByteArray& value, const QStringList& names,
+                                   std::int32_t& index, const char* error) {
+    if (!names.contains(Text(value))) {
+        return QString::fromLatin1(error);
+    }
+    index = static_cast<std::int32_t>(names.indexOf(Text(value)));
+    return std::nullopt;
+}
+
+// What a capture's options say, and which of the required ones were given.
+struct CaptureArguments {
+    CaptureOptions options;
+    bool havePort = false;
+    bool haveAddresses = false;
+};
+
+using Refusal = std::optional<QString>;
+
+const OptionRule<CaptureArguments> kCaptureRules[] = {
+    {"--port", "--port PORT",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         if (!ApplyPort(Text(value), a.options.Port)) {
+             return QStringLiteral("bad port '%1'").arg(Text(value));
+         }
+         a.havePort = true;
+         return std::nullopt;
+     }},
+    {"--baud", "[--baud N]",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         const auto baud = ParseWhole(Text(value));
+         if (!baud || *baud <= 0 || *baud > INT32_MAX) {
+             return QStringLiteral("bad baud rate '%1'").arg(Text(value));
+         }
+         a.options.Port.BaudRate = static_cast<std::int32_t>(*baud);
+         return std::nullopt;
+     }},
+    {"--data-bits", "[--data-bits 7|8]",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         if (value != "7" && value != "8") {
+             return QStringLiteral("--data-bits takes 7 or 8");
+         }
+         a.options.Port.DataBits = value.toInt();
+         return std::nullopt;
+     }},
+    {"--parity", "[--parity none|odd|even]",
+     [](const QByteArray& value, CaptureArguments& a) {
+         return ApplyChoice(value,
+                            {QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even")},
+                            a.options.Port.Parity, "--parity takes none, odd or even");
+     }},
+    {"--stop-bits", "[--stop-bits 1|1.5|2]",
+     [](const QByteArray& value, CaptureArguments& a) {
+         return ApplyChoice(value,
+                            {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")},
+                            a.options.Port.StopBits, "--stop-bits takes 1, 1.5 or 2");
+     }},
+    {"--mode", "[--mode sum|crc16]",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         if (value != "sum" && value != "crc16") {
+             return QStringLiteral("--mode takes sum or crc16");
+         }
+         a.options.Mode = value == "sum" ? LinkMode::Checksum : LinkMode::Crc16;
+         return std::nullopt;
+     }},
+    // Read into the channels once every option is known: with --elf, wherever it stands, the
+    // entries may be variable names.
+    {"--addr", "--addr HEX[,HEX[,HEX[,HEX]]]",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         a.options.AddressEntries = Text(value);
+         a.haveAddresses = true;
+         return std::nullopt;
+     }},
+    {"--frames", "(--frames N | --seconds S)",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         const auto frames = ParseWhole(Text(value));
+         if (!frames || *frames < 1) {
+             return QStringLiteral("bad --frames '%1'").arg(Text(value));
+         }
+         a.options.Frames = static_cast<std::uint64_t>(*frames);
+         return std::nullopt;
+     }},
+    {"--seconds", "",  // shown with --frames
+     [](const QByteArray& value, CaptureArguments& a) {
+         return ApplySeconds(value, "--seconds", a.options.Seconds);
+     }},
+    {"--idle-timeout", "[--idle-timeout S]",
+     [](const QByteArray& value, CaptureArguments& a) {
+         return ApplySeconds(value, "--idle-timeout", a.options.IdleSeconds);
+     }},
+    {"--screen-width", "[--screen-width N]",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         const auto width = ParseWhole(Text(value));
+         if (!width || *width < 0 || *width > UINT32_MAX) {
+             return QStringLiteral("bad --screen-width '%1'").arg(Text(value));
+         }
+         a.options.ScreenWidth = static_cast<std::uint32_t>(*width);
+         return std::nullopt;
+     }},
+    {"--period-us", "[--period-us N]",
+     [](const QByteArray& value, CaptureArguments& a) {
+         return ApplyPeriod(value, a.options.PeriodSeconds);
+     }},
+    {"--elf", "[--elf FW.elf]",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         if (value.isEmpty()) {
+             return QStringLiteral("--elf needs a file name");
+         }
+         a.options.ElfPath = NativePathFromArgument(value);
+         return std::nullopt;
+     }},
+    {"--out", "--out FILE.(dat|mdt|csv|mat)",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         a.options.OutputPath = NativePathFromArgument(value);
+         return std::nullopt;
+     }},
+};
+
+const OptionRule<ConvertOptions> kConvertRules[] = {
+    {"--period-us", "[--period-us N]",
+     [](const QByteArray& value, ConvertOptions& options) {
+         return ApplyPeriod(value, options.PeriodSeconds);
+     }},
+};
+constexpr std::string_view kConvertOperands = "IN.(dat|csv) OUT.(csv|mdt|dat|mat)";
+
+const OptionRule<SymbolsOptions> kSymbolsRules[] = {
+    {"--filter", "[--filter TEXT]",
+     [](const QByteArray& value, SymbolsOptions& options) -> Refusal {
+         options.Filter = Text(value);
+         return std::nullopt;
+     }},
+};
+constexpr std::string_view kSymbolsOperands = "FW.elf";
+
+constexpr std::string_view kInfoOperands = "IN.dat";  // and no option
+
+// The command's options and operands; the help request or usage error that ends it early.
+template <typename Options>
+std::optional<Command> Read(const QList<QByteArray>& args,
+                            std::span<const OptionRule<Options>> rules, Options& options,
+                            QList<QByteArray>& operands) {
+    QString error;
+    switch (ReadArguments(args, rules, options, operands, error)) {
+        case ArgumentsRead::Done:
+            return std::nullopt;
+        case ArgumentsRead::HelpAsked:
+            return HelpRequest{};
+        case ArgumentsRead::Failed:
+            break;
+    }
+    return Fail(error);
 }
 
 // convert IN OUT [--period-us N]
 Command ParseConvert(const QList<QByteArray>& args) {
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--period-us")) {
+    ConvertOptions options;
+    QList<QByteArray> operands;
+    if (auto early = Read<ConvertOptions>(args, kConvertRules, options, operands)) {
+        return *early;
+    }
+    if (operands.size() != 2) {
         return Fail(QStringLiteral("convert takes IN OUT [--period-us N]"));
     }
-    ConvertOptions options;
-    options.InputPath = NativePathFromArgument(args[0]);
-    options.OutputPath = NativePathFromArgument(args[1]);
+    options.InputPath = NativePathFromArgument(operands[0]);
+    options.OutputPath = NativePathFromArgument(operands[1]);
     const auto format = OutputFormatOf(options.OutputPath);
     if (!format) {
         return Fail(QStringLiteral("the output must end in .dat, .mdt, .csv or .mat"));
     }
     options.Format = *format;
-    if (args.size() == 4) {
-        options.PeriodSeconds = ParsePeriod(QString::fromLocal8Bit(args[3]));
-        if (!options.PeriodSeconds) {
-            return Fail(kPeriodError);
-        }
-    }
     return options;
 }
 
 // symbols FW.elf [--filter TEXT]
 Command ParseSymbols(const QList<QByteArray>& args) {
-    if (args.size() != 1 && !(args.size() == 3 && args[1] == "--filter")) {
+    SymbolsOptions options;
+    QList<QByteArray> operands;
+    if (auto early = Read<SymbolsOptions>(args, kSymbolsRules, options, operands)) {
+        return *early;
+    }
+    if (operands.size() != 1) {
         return Fail(QStringLiteral("symbols takes FW.elf [--filter TEXT]"));
     }
-    SymbolsOptions options;
-    options.ElfPath = NativePathFromArgument(args[0]);
-    if (args.size() == 3) {
-        options.Filter = QString::fromLocal8Bit(args[2]);
+    options.ElfPath = NativePathFromArgument(operands[0]);
+    return options;
+}
+
+// info IN
+Command ParseInfo(const QList<QByteArray>& args) {
+    InfoOptions options;
+    QList<QByteArray> operands;
+    if (auto early = Read<InfoOptions>(args, {}, options, operands)) {
+        return *early;
     }
+    if (operands.size() != 1) {
+        return Fail(QStringLiteral("info takes IN.dat"));
+    }
+    options.InputPath = NativePathFromArgument(operands[0]);
     return options;
 }
 
 Command ParseCapture(const QList<QByteArray>& args) {
-    CaptureOptions options;
+    CaptureArguments arguments;
+    CaptureOptions& options = arguments.options;
     options.Channels = DefaultChannelConfigs();
-    bool havePort = false;
-    bool haveAddresses = false;
-    // With --elf, --addr may name variables, resolved against the file before the run.
-    const bool byName = HasOption(args, "--elf");
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString name = QString::fromLocal8Bit(args[i]);
-        if (IsHelp(name)) {
-            return HelpRequest{};
-        }
-        if (i + 1 >= args.size()) {
-            return Fail(QStringLiteral("%1 needs a value").arg(name));
-        }
-        const QByteArray& rawValue = args[++i];
-        const QString value = QString::fromLocal8Bit(rawValue);
-        if (name == u"--port") {
-            if (!ApplyPort(value, options.Port)) {
-                return Fail(QStringLiteral("bad port '%1'").arg(value));
-            }
-            havePort = true;
-        } else if (name == u"--baud") {
-            const auto baud = ParseWhole(value);
-            if (!baud || *baud <= 0 || *baud > INT32_MAX) {
-                return Fail(QStringLiteral("bad baud rate '%1'").arg(value));
-            }
-            options.Port.BaudRate = static_cast<std::int32_t>(*baud);
-        } else if (name == u"--data-bits") {
-            if (value != u"7" && value != u"8") {
-                return Fail(QStringLiteral("--data-bits takes 7 or 8"));
-            }
-            options.Port.DataBits = value.toInt();
-        } else if (name == u"--parity") {
-            const QStringList names{QStringLiteral("none"), QStringLiteral("odd"),
-                                    QStringLiteral("even")};
-            if (!names.contains(value)) {
-                return Fail(QStringLiteral("--parity takes none, odd or even"));
-            }
-            options.Port.Parity = static_cast<std::int32_t>(names.indexOf(value));
-        } else if (name == u"--stop-bits") {
-            const QStringList names{QStringLiteral("1"), QStringLiteral("1.5"),
-                                    QStringLiteral("2")};
-            if (!names.contains(value)) {
-                return Fail(QStringLiteral("--stop-bits takes 1, 1.5 or 2"));
-            }
-            options.Port.StopBits = static_cast<std::int32_t>(names.indexOf(value));
-        } else if (name == u"--mode") {
-            if (value != u"sum" && value != u"crc16") {
-                return Fail(QStringLiteral("--mode takes sum or crc16"));
-            }
-            options.Mode = value == u"sum" ? LinkMode::Checksum : LinkMode::Crc16;
-        } else if (name == u"--addr") {
-            if (byName) {
-                options.AddressEntries = value;
-            } else if (const auto error = ApplyAddresses(value, options.Channels)) {
-                return Fail(*error);
-            }
-            haveAddresses = true;
-        } else if (name == u"--elf") {
-            if (rawValue.isEmpty()) {
-                return Fail(QStringLiteral("--elf needs a file name"));
-            }
-            options.ElfPath = NativePathFromArgument(rawValue);
-        } else if (name == u"--frames") {
-            const auto frames = ParseWhole(value);
-            if (!frames || *frames < 1) {
-                return Fail(QStringLiteral("bad --frames '%1'").arg(value));
-            }
-            options.Frames = static_cast<std::uint64_t>(*frames);
-        } else if (name == u"--seconds") {
-            const auto seconds = ParseSeconds(value);
-            if (!seconds) {
-                return Fail(SecondsRangeError(name));
-            }
-            options.Seconds = *seconds;
-        } else if (name == u"--idle-timeout") {
-            const auto seconds = ParseSeconds(value);
-            if (!seconds) {
-                return Fail(SecondsRangeError(name));
-            }
-            options.IdleSeconds = *seconds;
-        } else if (name == u"--screen-width") {
-            const auto width = ParseWhole(value);
-            if (!width || *width < 0 || *width > UINT32_MAX) {
-                return Fail(QStringLiteral("bad --screen-width '%1'").arg(value));
-            }
-            options.ScreenWidth = static_cast<std::uint32_t>(*width);
-        } else if (name == u"--period-us") {
-            options.PeriodSeconds = ParsePeriod(value);
-            if (!options.PeriodSeconds) {
-                return Fail(kPeriodError);
-            }
-        } else if (name == u"--out") {
-            options.OutputPath = NativePathFromArgument(rawValue);
-        } else {
-            return Fail(QStringLiteral("unknown option '%1'").arg(name));
-        }
+    QList<QByteArray> operands;
+    if (auto early = Read<CaptureArguments>(args, kCaptureRules, arguments, operands)) {
+        return *early;
     }
-    if (!havePort || !haveAddresses || options.OutputPath.empty()) {
+    if (!operands.isEmpty()) {
+        return Fail(QStringLiteral("capture takes options only, not '%1'").arg(Text(operands[0])));
+    }
+    if (!arguments.havePort || !arguments.haveAddresses || options.OutputPath.empty()) {
         return Fail(QStringLiteral("capture needs --port, --addr and --out"));
+    }
+    // With --elf the entries may be names, resolved against the file before the run.
+    if (options.ElfPath.empty()) {
+        if (const auto error = ApplyAddresses(options.AddressEntries, options.Channels)) {
+            return Fail(*error);
+        }
     }
     if ((options.Frames > 0) == (options.Seconds > 0)) {
         return Fail(QStringLiteral("capture needs either --frames or --seconds"));
@@ -276,29 +367,31 @@ Command ParseCapture(const QList<QByteArray>& args) {
 }  // namespace
 
 QString UsageText() {
-    return QStringLiteral(
-        "usage:\n"
-        "  tracelet-cli capture --port PORT [--baud N] [--data-bits 7|8]\n"
-        "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
-        "      --addr HEX[,HEX[,HEX[,HEX]]] (--frames N | --seconds S)\n"
-        "      [--idle-timeout S] [--screen-width N] [--period-us N]\n"
-        "      [--elf FW.elf] --out FILE.(dat|mdt|csv|mat)\n"
-        "  tracelet-cli convert IN.(dat|csv) OUT.(csv|mdt|dat|mat) [--period-us N]\n"
-        "  tracelet-cli info IN.dat\n"
-        "  tracelet-cli symbols FW.elf [--filter TEXT]\n"
-        "  tracelet-cli --help\n"
-        "PORT is COMn, a device path or DEMO (the built-in simulated target).\n"
-        "A .csv output is written while the frames arrive and keeps every one; .dat and .mdt hold\n"
-        "the last 1500000. SIGINT, SIGTERM or SIGHUP ends a capture and writes what arrived; a\n"
-        "second one aborts at once. --idle-timeout ends it when no byte came for S seconds.\n"
-        "--period-us gives the target's sample period: .csv gets a time column, .mat t and "
-        "period.\n"
-        "With --elf, each --addr entry is a variable name from FW.elf or a HEX address; a name\n"
-        "the file has wins over the same text read as hex (a variable called 'beef').\n"
-        "symbols lists FW.elf's variables as tab-separated name, address, size, type and\n"
-        "source; --filter keeps the names that contain TEXT in any letter case.\n"
-        "Exit status: 0 done (also when stopped by a signal), 1 the work failed (port, file,\n"
-        "device lost, no data), 2 usage error, 128+N aborted by a second signal N.\n");
+    return QStringLiteral("usage:\n") + UsageLines<CaptureArguments>("capture", {}, kCaptureRules) +
+           UsageLines<ConvertOptions>("convert", kConvertOperands, kConvertRules) +
+           UsageLines<InfoOptions>("info", kInfoOperands, {}) +
+           UsageLines<SymbolsOptions>("symbols", kSymbolsOperands, kSymbolsRules) +
+           QStringLiteral(
+               "  tracelet-cli --help\n"
+               "Options stand before or after the file names; after -- every argument is a file\n"
+               "name.\n"
+               "PORT is COMn, a device path or DEMO (the built-in simulated target).\n"
+               "A .csv output is written while the frames arrive and keeps every one; .dat and "
+               ".mdt hold\n"
+               "the last 1500000. SIGINT, SIGTERM or SIGHUP ends a capture and writes what "
+               "arrived; a\n"
+               "second one aborts at once. --idle-timeout ends it when no byte came for S "
+               "seconds.\n"
+               "--period-us gives the target's sample period: .csv gets a time column, .mat t and "
+               "period.\n"
+               "With --elf, each --addr entry is a variable name from FW.elf or a HEX address; a "
+               "name\n"
+               "the file has wins over the same text read as hex (a variable called 'beef').\n"
+               "symbols lists FW.elf's variables as tab-separated name, address, size, type and\n"
+               "source; --filter keeps the names that contain TEXT in any letter case.\n"
+               "Exit status: 0 done (also when stopped by a signal), 1 the work failed (port, "
+               "file,\n"
+               "device lost, no data), 2 usage error, 128+N aborted by a second signal N.\n");
 }
 
 QString UsageErrorText(const QString& text) {
@@ -323,8 +416,8 @@ Command ParseCommandLine(const QList<QByteArray>& arguments) {
     if (command == u"symbols") {
         return ParseSymbols(rest);
     }
-    if (command == u"info" && rest.size() == 1) {
-        return InfoOptions{NativePathFromArgument(rest[0])};
+    if (command == u"info") {
+        return ParseInfo(rest);
     }
     return Fail(QStringLiteral("unknown command or wrong arguments"));
 }

@@ -57,6 +57,7 @@ int RunConvert(const ConvertOptions& options, StderrDialogs& dialogs) {
     if (saved) {
         stopSignals.RemoveOnAbort(output.TemporaryPath());
         WriteOutput(options.Format, output, traces, {configs, {}, options.PeriodSeconds});
+        stopSignals.ExitWithOnceCommitted(options.OutputPath, kExitOk);
         saved = output.Commit();
     }
     if (!saved) {

@@ -1,6 +1,7 @@
 #include "StopSignals.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,14 +18,33 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 int stopPipe[2] = {-1, -1};
 std::atomic<int> signalsSeen{0};
 std::atomic<const char*> abortPath{nullptr};
+// The output's target and the identity of the file that a commit renames over it.
+std::atomic<const char*> committedPath{nullptr};
+std::atomic<dev_t> committedDevice{0};
+std::atomic<ino_t> committedInode{0};
+std::atomic<int> committedStatus{0};
 struct sigaction previousActions[std::size(kStopSignals)];
 bool installed[std::size(kStopSignals)] = {};
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<const char*>::is_always_lock_free);
+static_assert(std::atomic<dev_t>::is_always_lock_free);
+static_assert(std::atomic<ino_t>::is_always_lock_free);
+
+// Whether the target is the finished output: the rename is atomic, so it is either the new file
+// or still the previous one.
+bool OutputCommitted() {
+    const char* target = committedPath.load();
+    struct stat info {};
+    return target != nullptr && ::stat(target, &info) == 0 &&
+           info.st_dev == committedDevice.load() && info.st_ino == committedInode.load();
+}
 
 void HandleStopSignal(int number) {
     if (signalsSeen.fetch_add(1) > 0) {
+        if (OutputCommitted()) {
+            ::_exit(committedStatus.load());
+        }
         if (const char* path = abortPath.load(); path != nullptr) {
             ::unlink(path);
         }
@@ -78,6 +98,7 @@ StopSignals::~StopSignals() {
         }
     }
     abortPath = nullptr;
+    committedPath = nullptr;
     delete notifier_;
     for (int& fd : stopPipe) {
         if (fd >= 0) {
@@ -91,6 +112,19 @@ void StopSignals::RemoveOnAbort(const std::filesystem::path& path) {
     abortPath = nullptr;
     abortPath_ = path.string();
     abortPath = abortPath_.c_str();
+}
+
+void StopSignals::ExitWithOnceCommitted(const std::filesystem::path& target, int status) {
+    committedPath = nullptr;
+    struct stat info {};
+    if (::stat(abortPath_.c_str(), &info) != 0) {
+        return;
+    }
+    committedPath_ = target.string();
+    committedDevice = info.st_dev;
+    committedInode = info.st_ino;
+    committedStatus = status;
+    committedPath = committedPath_.c_str();
 }
 
 void StopSignals::ReadPipe() {

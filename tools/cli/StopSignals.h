@@ -12,8 +12,10 @@ namespace tracelet::cli {
 // ends as STOP does. The handler only writes the signal's number to a pipe; a notifier on the
 // pipe brings it to the event loop as StopRequested. Any further signal means "now": the handler
 // removes the unfinished output's temporary file and ends the process at once with 128 + the
-// signal's number. A signal that was ignored when the tool started (nohup) stays ignored. One
-// instance at a time.
+// signal's number, so that status always means the previous file was kept. Once the output has
+// replaced the previous file, the work is done and a further signal ends the process with the
+// status it would have had. A signal that was ignored when the tool started (nohup) stays
+// ignored. One instance at a time.
 class StopSignals : public QObject {
     Q_OBJECT
   public:
@@ -24,6 +26,9 @@ class StopSignals : public QObject {
 
     // The file that an abort removes.
     void RemoveOnAbort(const std::filesystem::path& path);
+    // Called before the file of RemoveOnAbort is renamed over `target`: from the moment `target`
+    // is that file, a further signal ends the process with `status`.
+    void ExitWithOnceCommitted(const std::filesystem::path& target, int status);
 
   signals:
     void StopRequested(int signalNumber);
@@ -32,6 +37,7 @@ class StopSignals : public QObject {
     void ReadPipe();
 
     std::string abortPath_;
+    std::string committedPath_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

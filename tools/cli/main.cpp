@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 #include "Commands.h"
+#include "StandardOutput.h"
 #include "StderrDialogs.h"
 
 #include "files/FileSizeSignal.h"
@@ -8,18 +9,10 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
-    using namespace tracelet::cli;
-    // The bytes as given: QCoreApplication::arguments() would decode file names that are not
-    // valid text beyond repair.
-    QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.append(QByteArray(argv[i]));
-    }
-    QCoreApplication app(argc, argv);
-    tracelet::TreatFileSizeLimitAsWriteError();
+namespace {
 
-    const Command command = ParseCommandLine(arguments);
+int Run(const tracelet::cli::Command& command) {
+    using namespace tracelet::cli;
     if (std::holds_alternative<HelpRequest>(command)) {
         std::fputs(UsageText().toLocal8Bit().constData(), stdout);
         return kExitOk;
@@ -45,4 +38,21 @@ int main(int argc, char** argv) {
         return RunConvert(*convert, dialogs);
     }
     return RunInfo(std::get<InfoOptions>(command), dialogs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tracelet::cli;
+    // The bytes as given: QCoreApplication::arguments() would decode file names that are not
+    // valid text beyond repair.
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QByteArray(argv[i]));
+    }
+    QCoreApplication app(argc, argv);
+    tracelet::TreatFileSizeLimitAsWriteError();
+    TreatBrokenPipeAsWriteError();
+
+    return FinishStandardOutput(Run(ParseCommandLine(arguments)));
 }

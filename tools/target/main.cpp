@@ -226,6 +226,9 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A reader of stdout that left (`tracelet-target | head -c 5`) makes the write below fail
+    // instead of killing the program with its link still in place.
+    ::signal(SIGPIPE, SIG_IGN);
 
     PseudoTerminal terminal;
     if (!terminal.Open()) {
@@ -236,8 +239,15 @@ int main(int argc, char** argv) {
     if (!options->link.empty() && !CreateLink(options->link, terminal.slavePath)) {
         return 1;
     }
-    std::printf("%s\n", terminal.slavePath.c_str());
-    std::fflush(stdout);
+    // Nobody could open a device whose name never arrived.
+    if (std::printf("%s\n", terminal.slavePath.c_str()) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "tracelet-target: cannot write the device path to stdout: %s\n",
+                     std::strerror(errno));
+        if (!options->link.empty()) {
+            RemoveLink(options->link, terminal.slavePath);
+        }
+        return 1;
+    }
 
     SimulatedTarget target(options->line, options->periodMicros);
     Serve(terminal, target);
