@@ -391,7 +391,11 @@ QString UsageText() {
                "source; --filter keeps the names that contain TEXT in any letter case.\n"
                "Exit status: 0 done (also when stopped by a signal), 1 the work failed (port, "
                "file,\n"
-               "device lost, no data), 2 usage error, 128+N aborted by a second signal N.\n");
+               "device lost, no data), 2 usage error, 128+N a second signal N aborted it before "
+               "the\n"
+               "output was written (the previous file is kept). A full disk keeps a .csv "
+               "capture's\n"
+               "rows under a name of their own, given in the message.\n");
 }
 
 QString UsageErrorText(const QString& text) {
