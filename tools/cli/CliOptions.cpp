@@ -102,12 +102,15 @@ namespace {
 
 const QString kPeriodError = QStringLiteral("--period-us takes a number of microseconds above 0");
 
+// What an option's value makes of it: nothing when taken, else the usage error's text.
+using Refusal = std::optional<QString>;
+
 QString Text(const QByteArray& value) {
     return QString::fromLocal8Bit(value);
 }
 
 // Microseconds as typed -> seconds; a positive finite number only.
-std::optional<QString> ApplyPeriod(const QByteArray& value, std::optional<double>& seconds) {
+Refusal ApplyPeriod(const QByteArray& value, std::optional<double>& seconds) {
     bool ok = false;
     const double microseconds = Text(value).toDouble(&ok);
     if (!ok || !std::isfinite(microseconds) || microseconds <= 0) {
@@ -117,7 +120,7 @@ std::optional<QString> ApplyPeriod(const QByteArray& value, std::optional<double
     return std::nullopt;
 }
 
-std::optional<QString> ApplySeconds(const QByteArray& value, const char* option, double& seconds) {
+Refusal ApplySeconds(const QByteArray& value, const char* option, double& seconds) {
     const auto parsed = ParseSeconds(Text(value));
     if (!parsed) {
         return SecondsRangeError(QString::fromLatin1(option));
@@ -127,8 +130,8 @@ std::optional<QString> ApplySeconds(const QByteArray& value, const char* option,
 }
 
 // One of `names`, stored as its index.
-std::optional<QString> ApplyChoice(const QByteArray& value, const QStringList& names,
-                                   std::int32_t& index, const char* error) {
+Refusal ApplyChoice(const QByteArray& value, const QStringList& names, std::int32_t& index,
+                    const char* error) {
     if (!names.contains(Text(value))) {
         return QString::fromLatin1(error);
     }
@@ -142,8 +145,6 @@ struct CaptureArguments {
     bool havePort = false;
     bool haveAddresses = false;
 };
-
-using Refusal = std::optional<QString>;
 
 const OptionRule<CaptureArguments> kCaptureRules[] = {
     {"--port", "--port PORT",
