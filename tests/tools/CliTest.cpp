@@ -380,8 +380,11 @@ TEST(CliEndToEnd, StandardOutputWithoutAReaderIsAFailedWrite) {
         const PipeOutcome outcome = RunWithReaderGone("tracelet-cli", args, STDOUT_FILENO);
         EXPECT_EQ(outcome.signalNumber, 0);
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.otherStream,
-                  "tracelet-cli: standard output could not be written: Broken pipe\n");
+        // And why, in the words of the system's language.
+        EXPECT_TRUE(
+            outcome.otherStream.startsWith("tracelet-cli: standard output could not be written: "))
+            << outcome.otherStream.constData();
+        EXPECT_EQ(outcome.otherStream.count('\n'), 1) << outcome.otherStream.constData();
     }
 }
 
@@ -413,8 +416,8 @@ TEST(CliEndToEnd, TargetWithoutAReaderForItsDeviceNameEndsCleanly) {
         RunWithReaderGone("tracelet-target", {"--link", link}, STDOUT_FILENO);
     EXPECT_EQ(outcome.signalNumber, 0);
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_TRUE(outcome.otherStream.startsWith(
-        "tracelet-target: cannot write the device path to stdout: Broken pipe"))
+    EXPECT_TRUE(
+        outcome.otherStream.startsWith("tracelet-target: cannot write the device path to stdout: "))
         << outcome.otherStream.constData();
     EXPECT_TRUE(FilesIn(dir.path()).isEmpty());
     EXPECT_FALSE(QFileInfo(link).isSymLink());
