@@ -1,3 +1,5 @@
+#include "AppTestHelpers.h"
+#include "MainWindowFixture.h"
 #include "ToolPath.h"
 
 #include <QDir>
@@ -66,6 +68,28 @@ TEST(ShutdownSignalTest, TermHangUpAndInterruptEndTheWindowAsExitDoes) {
         EXPECT_GE(QFileInfo(QDir(bin).filePath("config.dat")).size(), 140);
         EXPECT_TRUE(QFileInfo::exists(scratch.filePath("config/tracelet/tracelet.ini")));
     }
+}
+
+// What a signal does while a run is recorded with the protocol help in front: every window
+// closes, and the program ends as File > Exit ends it.
+TEST_F(MainWindowTest, ClosingAllWindowsEndsAsExitDoes) {
+    Start();
+    StartDemoRun();
+    const QString recording = folder.filePath("run.csv");
+    dialogs.QueueFileAnswer(recording);
+    Action("Record1")->trigger();
+    ASSERT_TRUE(PointsArrive());
+
+    WhenModalIsUp([this] { program->CloseAllWindows(); });
+    Action("CommunicationProcole1")->trigger();  // returns once the help window closed
+
+    EXPECT_FALSE(program->protocolForm.isVisible());
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_FALSE(program->run.IsRunning());
+    EXPECT_GT(ReadFile(recording).count('\n'), 20) << "the recording is committed";
+    EXPECT_GE(ReadFile(SettingsPath()).size(), 140);
+    EXPECT_TRUE(QFileInfo::exists(MeasureSettingsPath()));
+    EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.MessageTexts().join(", ").toStdString();
 }
 
 }  // namespace
