@@ -20,10 +20,8 @@ bool CanCreateFileIn(const QString& folder) {
 // The install rules put the programs into <prefix>/bin and their data into <prefix>/<data dir>;
 // a build tree or a folder the user copied the program into has no such neighbour.
 bool IsInstalledProgramFolder(const QString& applicationFolder) {
-    return QFileInfo(
-               QDir(applicationFolder)
-                   .filePath(QStringLiteral("../") + QStringLiteral(TRACELET_INSTALL_DATA_DIR)))
-        .isDir();
+    const QDir folder(applicationFolder);
+    return QFileInfo(folder.filePath(QStringLiteral("../" TRACELET_INSTALL_DATA_DIR))).isDir();
 }
 
 }  // namespace
