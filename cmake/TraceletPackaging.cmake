@@ -5,8 +5,8 @@
 #                                         for its symbols, never run)
 #   share/applications, share/icons       the menu entry and its icon
 #   share/doc/tracelet/                   copyright, changelog.gz, firmware/ (reference sources)
-# The programs find nothing through build paths: config.dat goes beside the executable when that
-# folder is writable, else to the per-user configuration folder, as it does from a build tree.
+# The programs find nothing through build paths. Installed (lib/tracelet beside bin/), the window
+# keeps config.dat in the per-user configuration folder, even for root.
 
 set(TRACELET_PACKAGE_MAINTAINER "Tracelet developers <tracelet@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
@@ -21,7 +21,7 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(TRACELET_DOC_DIR share/doc/tracelet)
 
 install(TARGETS tracelet tracelet-cli tracelet-target RUNTIME DESTINATION bin)
-install(FILES ${TRACELET_DEMO_ELF} DESTINATION lib/tracelet)
+install(FILES ${TRACELET_DEMO_ELF} DESTINATION ${TRACELET_INSTALL_DATA_DIR})
 install(FILES packaging/tracelet.desktop DESTINATION share/applications)
 install(FILES packaging/tracelet.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES packaging/copyright DESTINATION ${TRACELET_DOC_DIR})

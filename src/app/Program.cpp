@@ -2,6 +2,8 @@
 
 #include "files/MeasureSettingsFile.h"
 
+#include <initializer_list>
+
 namespace tracelet {
 
 // The secondary windows are children of the main window, so they centre over it; being declared
@@ -20,6 +22,16 @@ Program::Program(const QString& settingsFolder, UserDialogs& dialogs,
     measurement.Follow(run);
     form1.AttachCommForm(commForm);
     form1.AttachWindows(aboutBox, protocolForm, terminal);
+}
+
+void Program::CloseAllWindows() {
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&terminal, &protocolForm, &aboutBox, &commForm}) {
+        if (window->isVisible()) {
+            window->close();
+        }
+    }
+    form1.close();
 }
 
 }  // namespace tracelet

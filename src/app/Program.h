@@ -30,6 +30,11 @@ class Program {
     Program(const QString& settingsFolder, UserDialogs& dialogs,
             const QString& measureSettingsPath);
 
+    // Ends the program as File > Exit does, whichever window is in front: the other windows close
+    // first (the terminal keeps its settings and ends its log), then the main window (the run
+    // stops, the recording is committed, the settings are saved).
+    void CloseAllWindows();
+
     PortSettings portSettings;
     LinkMode linkMode = LinkMode::Checksum;
     ChannelConfigs channelConfigs = DefaultChannelConfigs();

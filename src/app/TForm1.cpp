@@ -516,10 +516,10 @@ void TForm1::BuildRecorderControls() {
 }
 
 void TForm1::BuildTriggerControls() {
-    auto* controls = new TriggerControls(
+    triggerControls_ = new TriggerControls(
         *this, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
         parts_.dialogs);
-    controls->AddToViewMenu(*findChild<QMenu*>(QStringLiteral("View1")));
+    triggerControls_->AddToViewMenu(*findChild<QMenu*>(QStringLiteral("View1")));
 }
 
 void TForm1::BuildVariablesControls() {
@@ -697,8 +697,10 @@ void TForm1::RunningChanged(bool running) {
     QPushButton* const disabled = running ? Run : Stop;
     enabled->setEnabled(true);
     // A disabled button hands its focus to the next control, the "Screen Width" edit; leaving that
-    // edit at the next RUN click would pause the new run. The focus goes to the other button.
-    if (disabled->hasFocus()) {
+    // edit at the next RUN click would pause the new run. The focus goes to the other button, also
+    // while another window is active (a run lost with a dialog in front): the window's own focus
+    // widget is what it gets back on activation.
+    if (focusWidget() == disabled) {
         enabled->setFocus(Qt::OtherFocusReason);
     }
     disabled->setEnabled(false);
@@ -786,6 +788,7 @@ void TForm1::ToolButton_OpenClick() {
         }
         contents = std::move(loaded.Contents);
     }
+    triggerControls_->ReleaseForLoad();
     const std::int32_t points =
         ApplyCaptureContents(contents, parts_.traces, parts_.channelConfigs);
     parts_.run.SetSampleCounter(static_cast<std::uint32_t>(points));

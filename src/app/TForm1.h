@@ -39,6 +39,7 @@ class TCommForm;
 class TProtocolForm;
 class TSComAssistantForm;
 class TitleEdit;
+class TriggerControls;
 class UserDialogs;
 class VariablesControls;
 
@@ -159,6 +160,7 @@ class TForm1 : public QMainWindow {
     TProtocolForm* protocolForm_ = nullptr;
     TSComAssistantForm* terminal_ = nullptr;
     MeasureControls* measureControls_ = nullptr;
+    TriggerControls* triggerControls_ = nullptr;
     VariablesControls* variablesControls_ = nullptr;
 
     // Menu entries and the toolbar buttons that share them.

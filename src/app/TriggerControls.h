@@ -27,6 +27,8 @@ class TriggerControls : public QObject {
     TriggerControls(QMainWindow& window, TriggerDisplay::Parts parts, UserDialogs& dialogs);
 
     void AddToViewMenu(QMenu& view);
+    // Before File > Open replaces the traces.
+    void ReleaseForLoad() { display_.ReleaseForLoad(); }
 
   private:
     void BuildBar(QMainWindow& window);

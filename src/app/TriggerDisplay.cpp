@@ -80,6 +80,13 @@ void TriggerDisplay::Force() {
     emit Changed();
 }
 
+void TriggerDisplay::ReleaseForLoad() {
+    Restart();
+    if (enabled_ && Live()) {
+        parts_.plot.SetXTracking(true);
+    }
+}
+
 void TriggerDisplay::Restart() {
     trigger_.Reset();
     fedEnd_ = 0;

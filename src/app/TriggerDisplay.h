@@ -39,6 +39,9 @@ class TriggerDisplay : public QObject {
     const TriggerSettings& Settings() const { return trigger_.Settings(); }
     void Arm();
     void Force();
+    // The traces are about to be replaced by a file: the picture held belongs to data that goes,
+    // so the trigger starts over and the loaded points show as they do without a trigger.
+    void ReleaseForLoad();
     TriggerStatus Status() const { return trigger_.Status(Now()); }
 
   signals:

@@ -1,4 +1,5 @@
 #include "Program.h"
+#include "ShutdownSignals.h"
 #include "common/QtUserDialogs.h"
 #include "files/FileSizeSignal.h"
 #include "files/SettingsLocation.h"
@@ -8,16 +9,26 @@
 #include <exception>
 
 int main(int argc, char** argv) {
+    tracelet::IgnoreBrokenPipes();
     QApplication application(argc, argv);
     // Ties the window to the installed menu entry, whose icon the desktop then shows for it.
     QGuiApplication::setDesktopFileName(QStringLiteral("tracelet"));
     tracelet::TreatFileSizeLimitAsWriteError();
     tracelet::QtUserDialogs dialogs;
+    // Installed before the windows, so that a signal during start-up also ends the program as
+    // File > Exit does, once the event loop runs.
+    tracelet::ShutdownSignals shutdownSignals;
     // The handlers catch their own errors; one that still escapes is shown before the program
     // ends, never a silent abort.
     try {
         tracelet::Program program(tracelet::SettingsFolder(), dialogs,
                                   tracelet::MeasureSettingsPath());
+        QObject::connect(&shutdownSignals, &tracelet::ShutdownSignals::Requested, &application,
+                         [&program] {
+                             program.CloseAllWindows();
+                             // Modal loops still running (a message box) end too.
+                             QCoreApplication::quit();
+                         });
         program.form1.show();
         application.exec();
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace tracelet {
@@ -12,8 +13,14 @@ QWidget* DialogParent() {
     return QApplication::activeWindow();
 }
 
-std::optional<QString> RunFileDialog(const FileDialogOptions& options, bool save) {
+}  // namespace
+
+std::optional<QString> QtUserDialogs::RunFileDialog(const FileDialogOptions& options, bool save) {
     QFileDialog dialog(DialogParent());
+    // Every file dialog starts where the user last picked a file, whichever dialog that was.
+    if (!lastFolder_.isEmpty()) {
+        dialog.setDirectory(lastFolder_);
+    }
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(ToQtFilter(options.filter));
@@ -23,10 +30,10 @@ std::optional<QString> RunFileDialog(const FileDialogOptions& options, bool save
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
-
-}  // namespace
 
 QString ToQtFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -16,6 +17,13 @@ bool CanCreateFileIn(const QString& folder) {
     return probe.open();
 }
 
+// The install rules put the programs into <prefix>/bin and their data into <prefix>/<data dir>;
+// a build tree or a folder the user copied the program into has no such neighbour.
+bool IsInstalledProgramFolder(const QString& applicationFolder) {
+    const QDir folder(applicationFolder);
+    return QFileInfo(folder.filePath(QStringLiteral("../" TRACELET_INSTALL_DATA_DIR))).isDir();
+}
+
 }  // namespace
 
 QString SettingsFilePath(const QString& folder) {
@@ -23,7 +31,9 @@ QString SettingsFilePath(const QString& folder) {
 }
 
 QString ChooseSettingsFolder(const QString& applicationFolder, const QString& fallbackFolder) {
-    if (CanCreateFileIn(applicationFolder)) {
+    // An installed program keeps its settings per user even where it could write beside itself
+    // (run as root, /usr/bin is writable): one user's file must not become every user's.
+    if (!IsInstalledProgramFolder(applicationFolder) && CanCreateFileIn(applicationFolder)) {
         return applicationFolder;
     }
     QDir().mkpath(fallbackFolder);

@@ -7,8 +7,9 @@ namespace tracelet {
 // <folder>/config.dat
 QString SettingsFilePath(const QString& folder);
 
-// The application folder when a file can be created there, else the fallback folder (created
-// when missing). Both reading and writing use the folder chosen here.
+// The application folder when a file can be created there and it is not an installed program's
+// (<prefix>/bin beside the installed data folder), else the fallback folder (created when
+// missing). Both reading and writing use the folder chosen here.
 QString ChooseSettingsFolder(const QString& applicationFolder, const QString& fallbackFolder);
 
 // ChooseSettingsFolder with the executable's folder and the per-user configuration folder.

@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 #include "MainWindowFixture.h"
+#include "files/CaptureFile.h"
 #include "plot/PlotColors.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotWidget.h"
@@ -145,7 +146,7 @@ TEST_F(TriggerBarTest, AutoScrollsWithoutEdgesAndTurningOffRestoresScrolling) {
     const double before = Model().XAxis().Min();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Model().XAxis().Min() > before + 4000; }, 5000));
     EXPECT_TRUE(followsNewest());
-    EXPECT_EQ(Status(), "Armed");
+    EXPECT_EQ(Status().toStdString(), "Armed");
     EXPECT_FALSE(EventX());
 
     // Back on the square in Normal, then the trigger off: scrolling as before.
@@ -182,6 +183,32 @@ TEST_F(TriggerBarTest, BadNumbersAreRefusedAndTheSettingsAreKeptForTheNextStart)
     EXPECT_EQ(Find<QComboBox>("TriggerSource")->currentText(), "CH3");
     EXPECT_EQ(Find<QComboBox>("TriggerMode")->currentText(), "Single");
     EXPECT_FALSE(Action("Trigger1")->isChecked()) << "the trigger starts off, as the plain program";
+}
+
+// A file opened while the trigger holds a picture shows its points: the picture held belonged to
+// the run, and the trigger looks for edges again in what the next run brings.
+TEST_F(TriggerBarTest, OpenedFileShowsWhileAPictureIsHeld) {
+    StartTriggeredRun("Normal");
+    ASSERT_TRUE(Triggered()) << Status().toStdString();
+    Button("Stop")->click();
+
+    constexpr int kFilePoints = 300;
+    auto shortCapture = std::make_unique<ChannelTraces>();
+    shortCapture->SetRingBufferSize(kFilePoints);
+    for (int i = 0; i < kFilePoints; ++i) {
+        shortCapture->AddPoint(i, {100, 200, 300, 400});
+    }
+    const QString path = folder.filePath("short.dat");
+    ASSERT_TRUE(SaveCaptureFile(path, *shortCapture, program->channelConfigs));
+    dialogs.QueueFileAnswer(path);
+    Action("LoadData1")->trigger();
+    ASSERT_EQ(program->traces.GetCount(), kFilePoints)
+        << dialogs.MessageTexts().join(", ").toStdString();
+
+    EXPECT_LE(Model().XAxis().Min(), kFilePoints - 1);
+    EXPECT_GE(Model().XAxis().Max(), kFilePoints - 1) << "the newest point of the file is in view";
+    EXPECT_FALSE(EventX()) << "no event line of the finished run";
+    EXPECT_EQ(Status().toStdString(), "Armed");
 }
 
 }  // namespace
