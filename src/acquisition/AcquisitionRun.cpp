@@ -62,6 +62,8 @@ bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
     PrepareTraces(ticked);
     bytesReceived_ = 0;
     framesDecoded_ = 0;
+    failedBeforeRun_ = decoder_.FailedTests();
+    join_.reset();
     if (!port_.OpenPort()) {
         return false;
     }
@@ -106,14 +108,18 @@ void AcquisitionRun::PollTick() {
     if (received == 0) {
         return;
     }
-    bytesReceived_ += received;
     SampleValues staging[kStagingFrames];
     std::size_t frames = 0;
     for (std::size_t i = 0; i < received; ++i) {
         if (const auto samples = decoder_.DecodeByte(block[i], linkMode_)) {
             staging[frames++] = *samples;
+            if (!join_) {
+                // The frame was complete before this byte, its successor's first.
+                join_ = StreamJoin{bytesReceived_ + i, FailedTests()};
+            }
         }
     }
+    bytesReceived_ += received;
     const bool limitReached = frameLimit_ > 0 && framesDecoded_ + frames >= frameLimit_;
     if (limitReached) {
         frames = static_cast<std::size_t>(frameLimit_ - framesDecoded_);

@@ -45,7 +45,9 @@ TEST(MeasurementFollowTest, ARunGivesTheLinkFiguresAndTheMeasuredPeriod) {
     EXPECT_LT(link.FailedTests(), 9u) << "failures only while finding the first frame";
     EXPECT_FALSE(link.Unhealthy());
     ASSERT_TRUE(measurement.Period().Seconds());
-    EXPECT_DOUBLE_EQ(*measurement.Period().Seconds(), 1.0 / *link.FramesPerSecond());
+    ASSERT_TRUE(link.RunFramesPerSecond());
+    EXPECT_DOUBLE_EQ(*measurement.Period().Seconds(), 1.0 / *link.RunFramesPerSecond());
+    EXPECT_NEAR(*measurement.Period().Seconds(), 1e-3, 0.3e-3);
 
     ASSERT_TRUE(run.Start({true, false, false, false}, [] { return true; }));
     EXPECT_EQ(link.Frames(), 0u);
