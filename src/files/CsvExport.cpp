@@ -61,7 +61,7 @@ CsvTime::CsvTime(double periodSeconds) : period_(periodSeconds) {
     char text[32];
     const char* const end =
         std::to_chars(text, text + sizeof text, periodSeconds, std::chars_format::scientific).ptr;
-    const char* const e = std::find(text, end, 'e');
+    const char* const e = std::find(static_cast<const char*>(text), end, 'e');
     if (e == end) {
         return;  // not finite: At() falls back to the product
     }
