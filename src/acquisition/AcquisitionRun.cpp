@@ -64,6 +64,7 @@ bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
     framesDecoded_ = 0;
     failedBeforeRun_ = decoder_.FailedTests();
     join_.reset();
+    joinCandidate_.reset();
     if (!port_.OpenPort()) {
         return false;
     }
@@ -115,7 +116,7 @@ void AcquisitionRun::PollTick() {
             staging[frames++] = *samples;
             if (!join_) {
                 // The frame was complete before this byte, its successor's first.
-                join_ = StreamJoin{bytesReceived_ + i, FailedTests()};
+                NoteFrameWhileJoining(bytesReceived_ + i);
             }
         }
     }
@@ -134,6 +135,17 @@ void AcquisitionRun::PollTick() {
     }
     if (limitReached) {
         Stop();
+    }
+}
+
+void AcquisitionRun::NoteFrameWhileJoining(std::uint64_t bytesUpToIt) {
+    // A 9-byte window passes the 8-bit sum by chance once in 256 tries, so one frame may be a
+    // false start; the stream is joined at the first of two frames with no failed test between.
+    const std::uint64_t failed = FailedTests();
+    if (joinCandidate_ && joinCandidate_->FailedTests == failed) {
+        join_ = joinCandidate_;
+    } else {
+        joinCandidate_ = StreamJoin{bytesUpToIt, failed};
     }
 }
 

@@ -61,7 +61,7 @@ class AcquisitionRun : public QObject {
     std::uint64_t BytesReceived() const { return bytesReceived_; }
     std::uint64_t FramesDecoded() const { return framesDecoded_; }
     std::uint64_t FailedTests() const { return decoder_.FailedTests() - failedBeforeRun_; }
-    // Nothing until the run's first frame was decoded.
+    // Nothing until the run's first two frames with no failed test between them were decoded.
     const std::optional<StreamJoin>& Join() const { return join_; }
 
     // Ends the run as STOP does once this many frames have been appended (0: no limit). Frames
@@ -76,6 +76,7 @@ class AcquisitionRun : public QObject {
   private:
     void SendAddressFrame(const std::array<bool, kChannelCount>& ticked);
     void HandleDeviceLost(const QString& displayName);
+    void NoteFrameWhileJoining(std::uint64_t bytesUpToIt);
 
     ChannelTraces& traces_;
     ChannelConfigs& configs_;
@@ -91,6 +92,7 @@ class AcquisitionRun : public QObject {
     std::uint64_t frameLimit_ = 0;
     std::uint64_t failedBeforeRun_ = 0;
     std::optional<StreamJoin> join_;
+    std::optional<StreamJoin> joinCandidate_;
 };
 
 }  // namespace tracelet

@@ -8,7 +8,7 @@
 
 namespace tracelet {
 
-// How the decoder found the first frame of a run: the bytes read up to the end of that frame and
+// How the decoder found the stream of a run: the bytes read up to the end of its first frame and
 // the frame tests that failed before it. A target that was already sending when RUN came is
 // joined mid-frame, so these failures are the join, not a fault of the line.
 struct StreamJoin {

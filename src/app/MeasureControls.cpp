@@ -125,8 +125,8 @@ void MeasureControls::AttachOthersGroup(QGridLayout& grid) {
 
 void MeasureControls::ShowCursorTime(double x) {
     const std::optional<double> period = parts_.measurement.TimeAxisPeriod();
-    cursorTime_ = period ? QStringLiteral("t = %1").arg(FormatTime(x * *period, *period))
-                         : QString();
+    cursorTime_ =
+        period ? QStringLiteral("t = %1").arg(FormatTime(x * *period, *period)) : QString();
     ShowTimes();
 }
 
@@ -169,8 +169,8 @@ void MeasureControls::FitReadout(std::size_t channel) {
     const QFontMetrics metrics = readout->fontMetrics();
     int widest = metrics.horizontalAdvance(QStringLiteral("-32768"));
     for (const std::int16_t word : {lowest, highest}) {
-        widest = std::max(widest,
-                          metrics.horizontalAdvance(scaling.ReadoutText(scaling.Value(word))));
+        widest =
+            std::max(widest, metrics.horizontalAdvance(scaling.ReadoutText(scaling.Value(word))));
     }
     readout->setMinimumWidth(widest + kReadoutFramePixels);
 }

@@ -100,14 +100,12 @@ CsvWriter::CsvWriter(CheckedWriter& writer, const ExportDescription& description
     pending_.reserve(kChunkSize + kMaxRowSize);
     pending_.append('x');
     if (const std::optional<double> period = description.PeriodSeconds) {
-        const double stated = description.PeriodMeasured
-                                  ? RoundToDigits(*period, kMeasuredPeriodDigits)
-                                  : *period;
+        const double stated =
+            description.PeriodMeasured ? RoundToDigits(*period, kMeasuredPeriodDigits) : *period;
         time_.emplace(stated);
         char text[32];
         const char* const end = std::to_chars(text, text + sizeof text, stated).ptr;
-        pending_ += ",t [s] (" +
-                    QByteArray(description.PeriodMeasured ? "measured" : "typed") +
+        pending_ += ",t [s] (" + QByteArray(description.PeriodMeasured ? "measured" : "typed") +
                     " period " + QByteArray(text, end - text) + " s)";
     }
     for (std::size_t c = 0; c < kChannelCount; ++c) {

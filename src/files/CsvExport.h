@@ -33,11 +33,11 @@ class CsvTime {
 
 // Comma-separated text for spreadsheets and scripts. One header row: "x", when the period is
 // known "t [s] (typed period 0.001 s)" or "t [s] (measured period 0.00100012 s)" (a measured
-// period rounded to 6 digits, which the times then follow), then per channel its title, its unit in brackets when it has one and its address in
-// parentheses ("Sine [V] (20000000)"; quoted when that holds a comma, quote or line break). Then
-// one row per point: its X, its time (X times the period) when known, and the four values, as
-// engineering values when a channel has scaling and as the words themselves when not. UTF-8,
-// lines end in "\n".
+// period rounded to 6 digits, which the times then follow), then per channel its title, its unit in
+// brackets when it has one and its address in parentheses ("Sine [V] (20000000)"; quoted when that
+// holds a comma, quote or line break). Then one row per point: its X, its time (X times the period)
+// when known, and the four values, as engineering values when a channel has scaling and as the
+// words themselves when not. UTF-8, lines end in "\n".
 //
 // The writer takes rows one at a time, from stored traces or as a run adds points (it listens to
 // the traces), and gathers them into pieces of about 64 KiB for the file, so a row costs no

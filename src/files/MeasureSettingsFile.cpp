@@ -217,10 +217,8 @@ MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused
         }
     }
     settings.TimeAxis = ReadIniFlag(ini, QStringLiteral("Time/Axis"), false);
-    if (const QVariant period = ini.value(QStringLiteral("Time/PeriodSeconds"));
-        period.isValid()) {
-        const std::optional<double> seconds =
-            ReadNumber(ini, QStringLiteral("Time/PeriodSeconds"));
+    if (const QVariant period = ini.value(QStringLiteral("Time/PeriodSeconds")); period.isValid()) {
+        const std::optional<double> seconds = ReadNumber(ini, QStringLiteral("Time/PeriodSeconds"));
         if (seconds && SamplePeriod::IsSensible(*seconds)) {
             settings.UserPeriodSeconds = seconds;
         } else {

@@ -24,10 +24,9 @@ QString ChannelScaling::ReadoutText(double value) const {
     constexpr int kMostDecimals = 6;
     constexpr qsizetype kLongest = 9;
     const double step = std::abs(Slope());
-    const int decimals =
-        step >= 1.0 || !std::isfinite(step)
-            ? 0
-            : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    const int decimals = step >= 1.0 || !std::isfinite(step)
+                             ? 0
+                             : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
     QString number = QString::number(value, 'f', decimals);
     if (decimals > kMostDecimals || number.size() > kLongest) {
         number = QString::number(value, 'g', 6);

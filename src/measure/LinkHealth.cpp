@@ -46,11 +46,11 @@ bool LinkHealth::Unhealthy() const {
 QString LinkHealth::Summary() const {
     const std::optional<double> frames = FramesPerSecond();
     const std::optional<double> bytes = BytesPerSecond();
-    QString text = QStringLiteral("%1 frames/s  %2  %3 failed tests")
-                       .arg(frames ? QString::number(*frames, 'f', 0) : QStringLiteral("-"),
-                            bytes ? FormatSi(*bytes, QStringLiteral("B/s"), 3)
-                                  : QStringLiteral("- B/s"))
-                       .arg(FailedTests());
+    QString text =
+        QStringLiteral("%1 frames/s  %2  %3 failed tests")
+            .arg(frames ? QString::number(*frames, 'f', 0) : QStringLiteral("-"),
+                 bytes ? FormatSi(*bytes, QStringLiteral("B/s"), 3) : QStringLiteral("- B/s"))
+            .arg(FailedTests());
     if (join_) {
         text += QStringLiteral("  joined after %1 bytes").arg(join_->Bytes);
     }

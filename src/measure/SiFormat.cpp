@@ -73,8 +73,8 @@ QString FormatTime(double seconds, double stepSeconds) {
     const double size = std::max(std::abs(seconds), stepSeconds);
     const int exponent = PrefixExponent(size, 0);
     const double unitSize = std::pow(10.0, exponent);
-    const int decimals = std::clamp(
-        static_cast<int>(std::ceil(-std::log10(stepSeconds / unitSize) - 1e-9)), 0, 17);
+    const int decimals =
+        std::clamp(static_cast<int>(std::ceil(-std::log10(stepSeconds / unitSize) - 1e-9)), 0, 17);
     return WithUnit(QString::number(seconds / unitSize, 'f', decimals), exponent,
                     QStringLiteral("s"));
 }

@@ -206,12 +206,11 @@ TickMarks PlotRenderer::XTicks(const PlotModel& model, const QRect& area) {
                   : TickMarks::Plain(axis.Min(), axis.Span(), area.width(), kXPixelsPerTick);
 }
 
-TickMarks PlotRenderer::YTicks(const PlotAxis& axis, const YAxisLabels& labels,
-                               const QRect& area) {
-    return labels.scaling ? TickMarks::Engineering(axis.Min(), axis.Span(), *labels.scaling,
-                                                   area.height(), kYPixelsPerTick)
-                          : TickMarks::Plain(axis.Min(), axis.Span(), area.height(),
-                                             kYPixelsPerTick);
+TickMarks PlotRenderer::YTicks(const PlotAxis& axis, const YAxisLabels& labels, const QRect& area) {
+    return labels.scaling
+               ? TickMarks::Engineering(axis.Min(), axis.Span(), *labels.scaling, area.height(),
+                                        kYPixelsPerTick)
+               : TickMarks::Plain(axis.Min(), axis.Span(), area.height(), kYPixelsPerTick);
 }
 
 void PlotRenderer::BuildGrid(const QRect& area, const TickMarks& xTicks, const PlotAxis& xAxis,

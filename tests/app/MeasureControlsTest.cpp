@@ -130,9 +130,9 @@ TEST_F(MeasureControlsTest, TimeReadoutForCursorAndIntervals) {
     // A quarter of the 50000-sample view at 1 ms per sample: about 12.5 s and 80 mHz.
     const double seconds = static_cast<double>(samples) * 1e-3;
     EXPECT_NEAR(seconds, 12.5, 0.1);
-    const QString interval = QStringLiteral("\u0394t = %1, 1/\u0394t = %2")
-                                 .arg(FormatTime(seconds, 1e-3),
-                                      FormatSi(1.0 / seconds, QStringLiteral("Hz")));
+    const QString interval =
+        QStringLiteral("\u0394t = %1, 1/\u0394t = %2")
+            .arg(FormatTime(seconds, 1e-3), FormatSi(1.0 / seconds, QStringLiteral("Hz")));
     EXPECT_TRUE(readout->text().endsWith(interval)) << readout->text().toStdString();
 
     QTest::mouseMove(plot, second + QPoint(40, 0));
@@ -157,26 +157,30 @@ TEST_F(MeasureControlsTest, ScaledReadoutsShowTheWholeValueAtTheDefaultSize) {
         program->measurement.SetScaling(c, volts);
     }
     QTest::qWait(0);  // the layout takes the new widths
-    // -7128 * 3.3 / 32768 = -0.717847 V; then the largest negative value, the widest text.
-    for (const std::int16_t word : {std::int16_t{-7128}, std::int16_t{-32768}}) {
-        program->traces.AddPoint(program->traces[0].GetDataX(program->traces.GetCount() - 1) + 1,
-                                 {word, word, word, word});
-        Action("ZoomAll1")->trigger();
-        QTest::mouseClick(Find<QToolButton>("ToolButton_Cursor"), Qt::LeftButton);
-        const QRect area = program->plot.DataArea();
-        QTest::mouseMove(Find<QWidget>("iPlot"),
-                         QPoint(area.right() + PlotController::kCursorOffsetPixels, area.center().y()));
-        for (int channel = 1; channel <= 4; ++channel) {
-            auto* edit = Edit(QStringLiteral("Ch%1DataEdit").arg(channel));
-            const QString want = volts.ReadoutText(volts.Value(word));
-            ASSERT_EQ(edit->text(), want);
-            // What the edit's frame and margins leave for the text.
-            const int margins =
-                edit->sizeHint().width() - edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
-            EXPECT_LE(edit->fontMetrics().horizontalAdvance(want) + 4, edit->width() - margins)
-                << want.toStdString() << " in CH" << channel << ", " << edit->width() << " px";
+    // -7128 * 3.3 / 32768 = -0.717847 V.
+    const std::int16_t word = -7128;
+    program->traces.AddPoint(program->traces[0].GetDataX(program->traces.GetCount() - 1) + 1,
+                             {word, word, word, word});
+    Action("ZoomAll1")->trigger();
+    QTest::mouseClick(Find<QToolButton>("ToolButton_Cursor"), Qt::LeftButton);
+    const QRect area = program->plot.DataArea();
+    // At the right end of the data area: the newest point.
+    QTest::mouseMove(Find<QWidget>("iPlot"),
+                     QPoint(area.left() + area.width() + PlotController::kCursorOffsetPixels,
+                            area.center().y()));
+    for (int channel = 1; channel <= 4; ++channel) {
+        auto* edit = Edit(QStringLiteral("Ch%1DataEdit").arg(channel));
+        ASSERT_EQ(edit->text(), volts.ReadoutText(volts.Value(word)));
+        // What the edit's frame and margins leave for the text, and the widest text the channel
+        // can show.
+        const QFontMetrics metrics = edit->fontMetrics();
+        const int room = edit->width() - (edit->sizeHint().width() -
+                                          metrics.horizontalAdvance(QLatin1Char('x')) * 17);
+        for (const QString& text :
+             {edit->text(), volts.ReadoutText(volts.Value(std::int16_t{-32768}))}) {
+            EXPECT_LE(metrics.horizontalAdvance(text) + 4, room)
+                << text.toStdString() << " in CH" << channel << ", " << edit->width() << " px";
         }
-        QTest::mouseClick(Find<QToolButton>("ToolButton_Cursor"), Qt::LeftButton);
     }
     EXPECT_EQ(volts.ReadoutText(volts.Value(-7128)), "-0.7178 V");
 }
@@ -188,8 +192,8 @@ TEST_F(MeasureControlsTest, StatisticsSayWhichRangeTheyCover) {
     auto* range = Find<QLabel>("StatisticsRange");
     program->plot.SetXMin(1000);
     program->plot.SetXSpan(1000);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return range->text() == "The view: samples 1000 to 2000"; }, 3000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return range->text() == "The view: samples 1000 to 2000"; }, 3000))
         << range->text().toStdString();
 
     QTest::mouseClick(Find<QToolButton>("ToolButton_Cursor"), Qt::LeftButton);
@@ -202,9 +206,8 @@ TEST_F(MeasureControlsTest, StatisticsSayWhichRangeTheyCover) {
         QTest::mouseDClick(plot, Qt::LeftButton, {}, at);
         marks.push_back(std::llround(program->traces[0].CursorX()));
     }
-    const QString want = QStringLiteral("Between the interval marks: samples %1 to %2")
-                             .arg(marks[0])
-                             .arg(marks[1]);
+    const QString want =
+        QStringLiteral("Between the interval marks: samples %1 to %2").arg(marks[0]).arg(marks[1]);
     EXPECT_TRUE(QTest::qWaitFor([&] { return range->text() == want; }, 3000))
         << range->text().toStdString();
 }
@@ -250,11 +253,9 @@ TEST_F(MeasureControlsTest, SenselessGainsAndPeriodsAreRefusedWithAMessage) {
 // The scaling dialog is wide enough for its whole caption, the channel's title included.
 TEST_F(MeasureControlsTest, ScalingDialogCaptionIsNotCut) {
     Start();
-    Edit("Ch3Title")->setText(QStringLiteral("Motor temp"));
+    program->channelConfigs[2].Title = QStringLiteral("Motor temp");
     auto* dialog = Window().findChild<ChannelScalingDialog*>();
-    WhenModalIsUp([dialog] {
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-    });
+    WhenModalIsUp([dialog] { QTimer::singleShot(0, dialog, &QDialog::reject); });
     QTimer::singleShot(0, [&] {
         QFont bold = QApplication::font();
         bold.setBold(true);

@@ -75,9 +75,9 @@ TEST(WordReading, AnUnsignedChannelIsDrawnFromZeroTo65535) {
         const auto row = [&](double word) {
             return static_cast<int>(area.bottom() - (word + 7232.0) / 80000.0 * area.height());
         };
-        EXPECT_GT(RedPixels(image, QRect(area.left(), row(37000), area.width(),
-                                         row(29000) - row(37000))),
-                  0);
+        EXPECT_GT(
+            RedPixels(image, QRect(area.left(), row(37000), area.width(), row(29000) - row(37000))),
+            0);
         EXPECT_EQ(RedPixels(image, QRect(area.left(), row(28000), area.width(),
                                          area.bottom() - row(28000) + 1)),
                   0)
