@@ -226,8 +226,8 @@ Recording ReadRecording(const QString& path) {
         ++recording.malformed;
         return recording;
     }
-    // "x", then "t [s]" when the period is known, then CH1.
-    const qsizetype counterColumn = header.startsWith("x,t [s],") ? 2 : 1;
+    // "x", then "t [s] (... period ...)" when the period is known, then CH1.
+    const qsizetype counterColumn = header.startsWith("x,t [s]") ? 2 : 1;
     StepGaps<std::uint64_t> xGaps(0);
     CounterGaps counterGaps(kSettlingFrames);
     while (!file.atEnd()) {

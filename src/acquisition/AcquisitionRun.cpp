@@ -62,6 +62,9 @@ bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
     PrepareTraces(ticked);
     bytesReceived_ = 0;
     framesDecoded_ = 0;
+    failedBeforeRun_ = decoder_.FailedTests();
+    join_.reset();
+    joinCandidate_.reset();
     if (!port_.OpenPort()) {
         return false;
     }
@@ -106,14 +109,18 @@ void AcquisitionRun::PollTick() {
     if (received == 0) {
         return;
     }
-    bytesReceived_ += received;
     SampleValues staging[kStagingFrames];
     std::size_t frames = 0;
     for (std::size_t i = 0; i < received; ++i) {
         if (const auto samples = decoder_.DecodeByte(block[i], linkMode_)) {
             staging[frames++] = *samples;
+            if (!join_) {
+                // The frame was complete before this byte, its successor's first.
+                NoteFrameWhileJoining(bytesReceived_ + i);
+            }
         }
     }
+    bytesReceived_ += received;
     const bool limitReached = frameLimit_ > 0 && framesDecoded_ + frames >= frameLimit_;
     if (limitReached) {
         frames = static_cast<std::size_t>(frameLimit_ - framesDecoded_);
@@ -128,6 +135,17 @@ void AcquisitionRun::PollTick() {
     }
     if (limitReached) {
         Stop();
+    }
+}
+
+void AcquisitionRun::NoteFrameWhileJoining(std::uint64_t bytesUpToIt) {
+    // A 9-byte window passes the 8-bit sum by chance once in 256 tries, so one frame may be a
+    // false start; the stream is joined at the first of two frames with no failed test between.
+    const std::uint64_t failed = FailedTests();
+    if (joinCandidate_ && joinCandidate_->FailedTests == failed) {
+        join_ = joinCandidate_;
+    } else {
+        joinCandidate_ = StreamJoin{bytesUpToIt, failed};
     }
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tracelet {
 
@@ -59,7 +60,9 @@ class AcquisitionRun : public QObject {
     // Bytes read and frames appended since the last RUN, and candidates that failed their test.
     std::uint64_t BytesReceived() const { return bytesReceived_; }
     std::uint64_t FramesDecoded() const { return framesDecoded_; }
-    std::uint64_t FailedTests() const { return decoder_.FailedTests(); }
+    std::uint64_t FailedTests() const { return decoder_.FailedTests() - failedBeforeRun_; }
+    // Nothing until the run's first two frames with no failed test between them were decoded.
+    const std::optional<StreamJoin>& Join() const { return join_; }
 
     // Ends the run as STOP does once this many frames have been appended (0: no limit). Frames
     // decoded past the limit in the same tick are not appended.
@@ -73,6 +76,7 @@ class AcquisitionRun : public QObject {
   private:
     void SendAddressFrame(const std::array<bool, kChannelCount>& ticked);
     void HandleDeviceLost(const QString& displayName);
+    void NoteFrameWhileJoining(std::uint64_t bytesUpToIt);
 
     ChannelTraces& traces_;
     ChannelConfigs& configs_;
@@ -86,6 +90,9 @@ class AcquisitionRun : public QObject {
     std::uint64_t bytesReceived_ = 0;
     std::uint64_t framesDecoded_ = 0;
     std::uint64_t frameLimit_ = 0;
+    std::uint64_t failedBeforeRun_ = 0;
+    std::optional<StreamJoin> join_;
+    std::optional<StreamJoin> joinCandidate_;
 };
 
 }  // namespace tracelet

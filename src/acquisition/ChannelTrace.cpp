@@ -58,9 +58,19 @@ std::int32_t ChannelTrace::AddXY(double x, double y) {
     if (listener_ != nullptr) {
         // The trace's own X (first X plus running number), not the caller's: the acquisition
         // counts in 32 bits and would send a listener back to 0 after 2^32 frames.
-        listener_->PointAppended(*this, SequenceX(appended_ - 1), y);
+        listener_->PointAppended(*this, SequenceX(appended_ - 1), ReadWord(sample));
     }
     return static_cast<std::int32_t>(slot);
+}
+
+void ChannelTrace::SetUnsignedWords(bool on) {
+    if (on == UnsignedWords()) {
+        return;
+    }
+    envelope_.SetUnsignedOrder(on);
+    for (std::uint64_t sequence = FirstSequence(); sequence < appended_; ++sequence) {
+        envelope_.Append(sequence, SampleAtSequence(sequence));
+    }
 }
 
 double ChannelTrace::GetDataX(std::int32_t index) const {

@@ -14,8 +14,9 @@ namespace tracelet {
 
 class ChannelTrace;
 
-// Told of every point a trace stores, with the X the trace keeps for it; the plot's axis tracking
-// listens here. Called for every append, so it must stay cheap.
+// Told of every point a trace stores, with the X the trace keeps for it and its word as the trace
+// reads it (ReadWord); the plot's axis tracking listens here. Called for every append, so it must
+// stay cheap.
 class AppendListener {
   public:
     virtual ~AppendListener() = default;
@@ -57,8 +58,9 @@ class ChannelTrace {
         return firstX_ + static_cast<double>(sequence);
     }
 
-    // Smallest and largest Y of the points numbered begin..end-1, all still held, begin < end;
-    // costs about the logarithm of the stretch, not its length.
+    // The words of smallest and largest value as read (ReadWord) among the points numbered
+    // begin..end-1, all still held, begin < end; costs about the logarithm of the stretch, not
+    // its length.
     SampleRange MinMax(std::uint64_t begin, std::uint64_t end) const {
         return envelope_.Query(begin, end, data_.data(), static_cast<std::uint64_t>(capacity_));
     }
@@ -80,6 +82,14 @@ class ChannelTrace {
     std::uint64_t AppendedSinceClear() const { return appended_; }
 
     int ChannelIndex() const { return channelIndex_; }
+
+    // How the plot reads the words: signed (-32768..32767, the default) or unsigned (0..65535).
+    // The stored words stay as they came; switching rebuilds the envelope over the points held.
+    void SetUnsignedWords(bool on);
+    bool UnsignedWords() const { return envelope_.UnsignedOrder(); }
+    double ReadWord(std::int16_t word) const {
+        return UnsignedWords() ? static_cast<double>(static_cast<std::uint16_t>(word)) : word;
+    }
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }

@@ -31,6 +31,7 @@ void TraceEnvelope::Reserve(std::int32_t capacity) {
 
 SampleRange TraceEnvelope::Query(std::uint64_t begin, std::uint64_t end, const std::int16_t* ring,
                                  std::uint64_t capacity) const {
+    // Merged as keys in signed order, returned as the words they stand for.
     // Seeded empty rather than from the first sample: reading that costs a division and a cache
     // miss per column; the stretch is never empty, so the first merge sets both ends.
     SampleRange result{INT16_MAX, INT16_MIN};
@@ -39,7 +40,7 @@ SampleRange TraceEnvelope::Query(std::uint64_t begin, std::uint64_t end, const s
     auto rawPart = [&](std::uint64_t from, std::uint64_t to) {
         std::uint64_t slot = from % capacity;
         for (std::uint64_t s = from; s < to; ++s) {
-            Merge(result, {ring[slot], ring[slot]});
+            Merge(result, {Key(ring[slot]), Key(ring[slot])});
             slot = slot + 1 == capacity ? 0 : slot + 1;
         }
     };
@@ -73,7 +74,7 @@ SampleRange TraceEnvelope::Query(std::uint64_t begin, std::uint64_t end, const s
         unitShift = nextShift;
         ++levelIndex;
     }
-    return result;
+    return {Key(result.min), Key(result.max)};
 }
 
 }  // namespace tracelet

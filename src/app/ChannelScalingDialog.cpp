@@ -1,8 +1,10 @@
 #include "ChannelScalingDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,15 @@
 namespace tracelet {
 
 namespace {
+
+// Room a title bar takes besides its text: the window icon and the close button, with margins.
+constexpr int kTitleBarExtras = 120;
+
+int CaptionWidth(const QString& caption) {
+    QFont font = QApplication::font();
+    font.setBold(true);  // many window managers draw the caption bold
+    return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarExtras;
+}
 
 constexpr WordFormat kFormats[] = {WordFormat::Signed16, WordFormat::Unsigned16, WordFormat::Q15,
                                    WordFormat::Q8_8, WordFormat::Custom};
@@ -79,6 +90,9 @@ ChannelScalingDialog::ChannelScalingDialog(QWidget* parent)
 std::optional<ChannelScaling> ChannelScalingDialog::Edit(const QString& channelName,
                                                          const ChannelScaling& current) {
     setWindowTitle(QStringLiteral("Scaling of %1").arg(channelName));
+    // Wide enough for the whole caption: a title bar cuts what does not fit, and the channel's
+    // title is the part that tells the dialogs of four channels apart.
+    setMinimumWidth(CaptionWidth(windowTitle()));
     Show(current);
     if (exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -89,7 +103,7 @@ std::optional<ChannelScaling> ChannelScalingDialog::Edit(const QString& channelN
 std::optional<ChannelScaling> ChannelScalingDialog::Scaling() const {
     const std::optional<double> gain = ParseDecimal(gain_->text());
     const std::optional<double> offset = ParseDecimal(offset_->text());
-    if (!gain || !offset) {
+    if (!gain || !offset || *gain == 0.0) {
         return std::nullopt;
     }
     // The named formats set signedness and fraction bits; a custom one takes both as shown.
@@ -123,7 +137,9 @@ void ChannelScalingDialog::Update() {
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(scaling.has_value());
     if (!scaling) {
         preview_->setText(
-            QStringLiteral("Gain and offset must be numbers, such as 0.001 or -2.5e3."));
+            ParseDecimal(gain_->text()) == 0.0
+                ? QStringLiteral("A gain of 0 would read every word as the offset.")
+                : QStringLiteral("Gain and offset must be numbers, such as 0.001 or -2.5e3."));
         return;
     }
     const std::int16_t low = scaling->Signed ? std::int16_t{-32768} : std::int16_t{0};

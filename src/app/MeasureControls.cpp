@@ -10,8 +10,10 @@
 #include "plot/PlotModel.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -21,6 +23,8 @@ namespace tracelet {
 namespace {
 
 constexpr int kRefreshMilliseconds = 500;
+// A line edit's frame and inner margins around its text.
+constexpr int kReadoutFramePixels = 12;
 
 }  // namespace
 
@@ -30,7 +34,7 @@ MeasureControls::MeasureControls(Parts parts)
       timeAxis_(new QAction(QStringLiteral("&Time Axis"), this)),
       samplePeriod_(new QAction(QStringLiteral("Sample &Period..."), this)),
       statistics_(new StatisticsDock(
-          parts.traces, parts.configs, parts.measurement, [this] { return StatisticsRange(); },
+          parts.traces, parts.configs, parts.measurement, [this] { return StatisticsRangeNow(); },
           &parts.window)),
       linkPanel_(new QLabel),
       timeReadout_(new QLabel),
@@ -70,6 +74,11 @@ MeasureControls::MeasureControls(Parts parts)
         },
         Qt::QueuedConnection);
     connect(&parts_.measurement, &Measurement::Changed, this, &MeasureControls::Refresh);
+    connect(&parts_.measurement, &Measurement::Changed, this, [this] {
+        for (std::size_t c = 0; c < kChannelCount; ++c) {
+            FitReadout(c);
+        }
+    });
     refresh_.setInterval(kRefreshMilliseconds);
     connect(&refresh_, &QTimer::timeout, this, &MeasureControls::Refresh);
     refresh_.start();
@@ -90,6 +99,9 @@ void MeasureControls::AddToViewMenu(QMenu& view) {
 }
 
 void MeasureControls::AttachChannelGroup(QWidget& group, std::size_t channel) {
+    readouts_[channel] =
+        group.findChild<QLineEdit*>(QStringLiteral("Ch%1DataEdit").arg(channel + 1));
+    FitReadout(channel);
     group.setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* action = new QAction(QStringLiteral("Scaling..."), &group);
     action->setObjectName(QStringLiteral("Ch%1GroupScaling").arg(channel + 1));
@@ -104,33 +116,63 @@ void MeasureControls::AttachOthersGroup(QGridLayout& grid) {
     // Turning the time axis off, or losing the period, takes the line away again.
     connect(&parts_.measurement, &Measurement::Changed, this, [this] {
         if (!parts_.measurement.TimeAxisPeriod()) {
-            timeReadout_->hide();
+            cursorTime_.clear();
+            interval_.clear();
+            ShowTimes();
         }
     });
 }
 
 void MeasureControls::ShowCursorTime(double x) {
     const std::optional<double> period = parts_.measurement.TimeAxisPeriod();
-    timeReadout_->setVisible(period.has_value());
-    if (period) {
-        timeReadout_->setText(
-            QStringLiteral("t = %1").arg(FormatSi(x * *period, QStringLiteral("s"))));
-    }
+    cursorTime_ =
+        period ? QStringLiteral("t = %1").arg(FormatTime(x * *period, *period)) : QString();
+    ShowTimes();
 }
 
 void MeasureControls::ShowInterval(std::int64_t samples) {
     const std::optional<double> period = parts_.measurement.TimeAxisPeriod();
-    timeReadout_->setVisible(period.has_value());
-    if (!period) {
+    interval_.clear();
+    if (period) {
+        const double seconds = static_cast<double>(samples) * *period;
+        interval_ = QStringLiteral("\u0394t = %1").arg(FormatTime(seconds, *period));
+        if (seconds != 0.0) {
+            interval_ += QStringLiteral(", 1/\u0394t = %1")
+                             .arg(FormatSi(1.0 / seconds, QStringLiteral("Hz")));
+        }
+    }
+    ShowTimes();
+}
+
+void MeasureControls::ShowTimes() {
+    // The interval stays while the cursor moves on to the next mark.
+    QStringList parts;
+    for (const QString& part : {cursorTime_, interval_}) {
+        if (!part.isEmpty()) {
+            parts << part;
+        }
+    }
+    const QString text = parts.join(QStringLiteral("   "));
+    timeReadout_->setText(text);
+    timeReadout_->setVisible(parts_.measurement.TimeAxisPeriod().has_value() && !text.isEmpty());
+}
+
+void MeasureControls::FitReadout(std::size_t channel) {
+    QLineEdit* readout = readouts_[channel];
+    if (readout == nullptr) {
         return;
     }
-    const double seconds = static_cast<double>(samples) * *period;
-    QString text = QStringLiteral("\u0394t = %1").arg(FormatSi(seconds, QStringLiteral("s")));
-    if (seconds != 0.0) {
-        text +=
-            QStringLiteral(", 1/\u0394t = %1").arg(FormatSi(1.0 / seconds, QStringLiteral("Hz")));
+    // The widest text the channel's words can give: the values at both ends of the words.
+    const ChannelScaling& scaling = parts_.measurement.Scaling(channel);
+    const std::int16_t lowest = scaling.Signed ? std::int16_t{-32768} : std::int16_t{0};
+    const std::int16_t highest = scaling.Signed ? std::int16_t{32767} : std::int16_t{-1};
+    const QFontMetrics metrics = readout->fontMetrics();
+    int widest = metrics.horizontalAdvance(QStringLiteral("-32768"));
+    for (const std::int16_t word : {lowest, highest}) {
+        widest =
+            std::max(widest, metrics.horizontalAdvance(scaling.ReadoutText(scaling.Value(word))));
     }
-    timeReadout_->setText(text);
+    readout->setMinimumWidth(widest + kReadoutFramePixels);
 }
 
 void MeasureControls::EditScaling(std::size_t channel) {
@@ -156,12 +198,12 @@ void MeasureControls::Refresh() {
     statistics_->Refresh();
 }
 
-std::pair<double, double> MeasureControls::StatisticsRange() const {
+StatisticsRange MeasureControls::StatisticsRangeNow() const {
     if (const auto marks = parts_.plotController.IntervalMarks()) {
-        return *marks;
+        return {marks->first, marks->second, true};
     }
     const PlotAxis& x = parts_.plot.XAxis();
-    return {x.Min(), x.Min() + x.Span()};
+    return {x.Min(), x.Max(), false};
 }
 
 }  // namespace tracelet

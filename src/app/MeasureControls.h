@@ -3,6 +3,8 @@
 #include "acquisition/ChannelConfig.h"
 #include "acquisition/ChannelTraces.h"
 
+#include "StatisticsDock.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -12,6 +14,7 @@
 class QAction;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QWidget;
@@ -24,7 +27,6 @@ class Measurement;
 class PlotController;
 class PlotModel;
 class SamplePeriodDialog;
-class StatisticsDock;
 
 // The measuring additions of the main window, kept out of it: the View menu's time axis, sample
 // period and channel scaling entries, the statistics dock, and the link health panel of the
@@ -48,15 +50,17 @@ class MeasureControls : public QObject {
 
     // Appends the entries to the View menu.
     void AddToViewMenu(QMenu& view);
-    // A right click on a channel's group offers its scaling.
+    // A right click on a channel's group offers its scaling; its DATA readout is kept wide
+    // enough for every value the scaling gives.
     void AttachChannelGroup(QWidget& group, std::size_t channel);
     // A line below "Time Intervals" for the cursor's time and an interval's duration, shown only
     // while the time axis is on and the period known.
     void AttachOthersGroup(QGridLayout& grid);
 
-    // The cursor stands at sample x.
+    // The cursor stands at sample x: its time, with the digits that tell it from its neighbours.
     void ShowCursorTime(double x);
-    // Two interval marks lie `samples` apart.
+    // Two interval marks lie `samples` apart: the duration and its inverse, shown beside the
+    // cursor's time until the next interval.
     void ShowInterval(std::int64_t samples);
 
     // The channel's scaling dialog; the window's channel title names it.
@@ -69,16 +73,21 @@ class MeasureControls : public QObject {
 
   private:
     void Refresh();
+    void ShowTimes();
+    void FitReadout(std::size_t channel);
     // Both interval marks when set, else the X range in view.
-    std::pair<double, double> StatisticsRange() const;
+    StatisticsRange StatisticsRangeNow() const;
 
     Parts parts_;
     QAction* timeAxis_;
     QAction* samplePeriod_;
     std::array<QAction*, kChannelCount> scaling_{};
+    std::array<QLineEdit*, kChannelCount> readouts_{};
     StatisticsDock* statistics_;
     QLabel* linkPanel_;
     QLabel* timeReadout_;
+    QString cursorTime_;
+    QString interval_;
     ChannelScalingDialog* scalingDialog_;
     SamplePeriodDialog* periodDialog_;
     QTimer refresh_;

@@ -12,7 +12,7 @@ Program::Program(const QString& settingsFolder, UserDialogs& dialogs,
                  const QString& measureSettingsPath)
     : port(portSettings, dialogs),
       run(traces, channelConfigs, port, linkMode, dialogs),
-      measurement(LoadMeasureSettings(measureSettingsPath)),
+      measurement(LoadMeasureSettings(measureSettingsPath, &refusedMeasureSettings)),
       form1({portSettings, linkMode, channelConfigs, traces, port, run, plot, measurement, dialogs,
              settingsFolder, measureSettingsPath}),
       commForm(portSettings, port, dialogs, &form1),
@@ -22,6 +22,9 @@ Program::Program(const QString& settingsFolder, UserDialogs& dialogs,
     measurement.Follow(run);
     form1.AttachCommForm(commForm);
     form1.AttachWindows(aboutBox, protocolForm, terminal);
+    if (!refusedMeasureSettings.isEmpty()) {
+        dialogs.ShowMessage(refusedMeasureSettings.join(QLatin1Char('\n')));
+    }
 }
 
 void Program::CloseAllWindows() {

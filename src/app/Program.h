@@ -15,6 +15,7 @@
 #include "terminal/TSComAssistantForm.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tracelet {
 
@@ -42,6 +43,8 @@ class Program {
     PlotModel plot{traces};
     SerialPort port;
     AcquisitionRun run;
+    // What tracelet.ini held that made no sense, shown once the windows exist.
+    QStringList refusedMeasureSettings;
     Measurement measurement;
     TForm1 form1;
     TCommForm commForm;

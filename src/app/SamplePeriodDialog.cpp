@@ -23,18 +23,22 @@ SamplePeriodDialog::SamplePeriodDialog(QWidget* parent)
     : QDialog(parent),
       microseconds_(new QLineEdit),
       measured_(new QLabel),
+      problem_(new QLabel),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel)) {
     setObjectName(QStringLiteral("SamplePeriodDialog"));
     setWindowTitle(QStringLiteral("Sample Period"));
     microseconds_->setObjectName(QStringLiteral("PeriodEdit"));
     microseconds_->setPlaceholderText(QStringLiteral("measured"));
     measured_->setObjectName(QStringLiteral("MeasuredLabel"));
+    problem_->setObjectName(QStringLiteral("PeriodProblem"));
+    problem_->setWordWrap(true);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Sample period (\u00b5s)"), microseconds_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(measured_);
+    layout->addWidget(problem_);
     layout->addWidget(buttons_);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -64,14 +68,20 @@ std::optional<std::optional<double>> SamplePeriodDialog::Choice() const {
         return std::optional<double>();
     }
     const std::optional<double> value = ParseDecimal(microseconds_->text());
-    if (!value || *value <= 0.0) {
+    if (!value || !SamplePeriod::IsSensible(*value * kSecondsPerMicrosecond)) {
         return std::nullopt;
     }
     return std::optional<double>(*value * kSecondsPerMicrosecond);
 }
 
 void SamplePeriodDialog::Update() {
-    buttons_->button(QDialogButtonBox::Ok)->setEnabled(Choice().has_value());
+    const bool acceptable = Choice().has_value();
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(acceptable);
+    problem_->setVisible(!acceptable);
+    problem_->setText(ParseDecimal(microseconds_->text())
+                          ? SamplePeriod::SensibleRangeText()
+                          : QStringLiteral("The sample period must be a number of microseconds, "
+                                           "such as 1000 or 62.5."));
 }
 
 }  // namespace tracelet

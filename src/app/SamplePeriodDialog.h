@@ -23,7 +23,7 @@ class SamplePeriodDialog : public QDialog {
     std::optional<std::optional<double>> Edit(const SamplePeriod& period);
 
     // The period the edit describes: empty -> measured (an empty inner value); nothing while the
-    // text is not a positive number.
+    // text is not a number of microseconds within 1 ns .. 1 hour (a line says so).
     std::optional<std::optional<double>> Choice() const;
 
   private:
@@ -31,6 +31,7 @@ class SamplePeriodDialog : public QDialog {
 
     QLineEdit* microseconds_;
     QLabel* measured_;
+    QLabel* problem_;
     QDialogButtonBox* buttons_;
 };
 

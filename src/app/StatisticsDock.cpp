@@ -1,10 +1,16 @@
 #include "StatisticsDock.h"
 
 #include "measure/Measurement.h"
+#include "measure/SiFormat.h"
 #include "measure/TraceStatistics.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tracelet {
 
@@ -24,22 +30,48 @@ StatisticsDock::StatisticsDock(const ChannelTraces& traces, const ChannelConfigs
       configs_(configs),
       measurement_(measurement),
       range_(std::move(range)),
-      table_(new QTableWidget(0, static_cast<int>(kColumns.size()), this)) {
+      rangeLabel_(new QLabel),
+      table_(new QTableWidget(0, static_cast<int>(kColumns.size()))) {
     setObjectName(QStringLiteral("StatisticsDock"));
+    rangeLabel_->setObjectName(QStringLiteral("StatisticsRange"));
     table_->setObjectName(QStringLiteral("StatisticsTable"));
     table_->setHorizontalHeaderLabels(kColumns);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    setWidget(table_);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    layout->addWidget(rangeLabel_);
+    layout->addWidget(table_);
+    setWidget(content);
+}
+
+QString StatisticsDock::RangeText(const StatisticsRange& range) const {
+    // The whole samples the figures take, as the statistics count them.
+    const double first = std::ceil(range.FromX);
+    const double last = std::floor(range.ToX);
+    QString text = QStringLiteral("%1: samples %2 to %3")
+                       .arg(range.BetweenMarks ? QStringLiteral("Between the interval marks")
+                                               : QStringLiteral("The view"),
+                            QString::number(first, 'f', 0), QString::number(last, 'f', 0));
+    if (const std::optional<double> period = measurement_.TimeAxisPeriod()) {
+        text += QStringLiteral(" (%1 to %2)")
+                    .arg(FormatTime(first * *period, *period), FormatTime(last * *period, *period));
+    }
+    return text;
 }
 
 void StatisticsDock::Refresh() {
     if (isHidden()) {
         return;
     }
-    const auto [fromX, toX] = range_();
+    const StatisticsRange range = range_();
+    const double fromX = std::min(range.FromX, range.ToX);
+    const double toX = std::max(range.FromX, range.ToX);
+    rangeLabel_->setText(RangeText({fromX, toX, range.BetweenMarks}));
     int row = 0;
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         const ChannelTrace& trace = traces_[c];

@@ -6,21 +6,28 @@
 #include <QDockWidget>
 
 #include <functional>
-#include <utility>
 
+class QLabel;
 class QTableWidget;
 
 namespace tracelet {
 
 class Measurement;
 
+// The X range the figures cover: the view, or the stretch between the two interval marks.
+struct StatisticsRange {
+    double FromX = 0.0;
+    double ToX = 0.0;
+    bool BetweenMarks = false;
+};
+
 // The "Statistics" dock: one row per visible channel with count, min, max, mean, peak-to-peak,
 // RMS and standard deviation of its engineering values over an X range the window supplies (the
-// view, or the two interval marks).
+// view, or the two interval marks). A line above the table says which range that is.
 class StatisticsDock : public QDockWidget {
     Q_OBJECT
   public:
-    using RangeSource = std::function<std::pair<double, double>()>;
+    using RangeSource = std::function<StatisticsRange()>;
 
     StatisticsDock(const ChannelTraces& traces, const ChannelConfigs& configs,
                    const Measurement& measurement, RangeSource range, QWidget* parent = nullptr);
@@ -29,12 +36,16 @@ class StatisticsDock : public QDockWidget {
     void Refresh();
 
     QTableWidget* Table() const { return table_; }
+    QLabel* RangeLabel() const { return rangeLabel_; }
 
   private:
+    QString RangeText(const StatisticsRange& range) const;
+
     const ChannelTraces& traces_;
     const ChannelConfigs& configs_;
     const Measurement& measurement_;
     RangeSource range_;
+    QLabel* rangeLabel_;
     QTableWidget* table_;
 };
 

@@ -118,6 +118,9 @@ void TForm1::ShowReadouts(int x) {
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
         if ((*texts)[channel]) {
             dataEdits_[channel]->setText(*(*texts)[channel]);
+            // Should the text ever be wider than the edit, its start (the sign, the first
+            // digits) is what shows.
+            dataEdits_[channel]->setCursorPosition(0);
         }
     }
     if (parts_.plot.GetCursorActive()) {

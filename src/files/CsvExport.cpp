@@ -2,7 +2,10 @@
 
 #include "acquisition/ChannelAddress.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 
 namespace tracelet {
 
@@ -32,7 +35,60 @@ QString ColumnName(const ChannelConfig& config, const ChannelScaling& scaling) {
     return name + QStringLiteral(" (%1)").arg(FormatAddress(config.Address));
 }
 
+// The host clock tells a period to a few parts in a million at best; more digits would only be
+// noise, and a rounded period gives round times.
+constexpr int kMeasuredPeriodDigits = 6;
+// Whole numbers up to 2^53 and powers of ten up to 10^22 are exact doubles.
+constexpr double kExactWhole = 9007199254740992.0;
+constexpr std::array<double, 23> kPowersOfTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double RoundToDigits(double value, int digits) {
+    char text[32];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
+    double rounded = value;
+    std::from_chars(text, end.ptr, rounded);
+    return rounded;
+}
+
 }  // namespace
+
+CsvTime::CsvTime(double periodSeconds) : period_(periodSeconds) {
+    // The shortest decimal in scientific form, "6.25e-05": its digits without the point are the
+    // mantissa, and each digit after the point lowers the exponent by one.
+    char text[32];
+    const char* const end =
+        std::to_chars(text, text + sizeof text, periodSeconds, std::chars_format::scientific).ptr;
+    const char* const e = std::find(static_cast<const char*>(text), end, 'e');
+    if (e == end) {
+        return;  // not finite: At() falls back to the product
+    }
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent_);
+    char digits[32];
+    char* out = digits;
+    for (const char* c = text; c != e; ++c) {
+        if (*c == '.') {
+            exponent_ -= static_cast<int>(e - c - 1);
+        } else {
+            *out++ = *c;
+        }
+    }
+    std::from_chars(digits, out, mantissa_);
+}
+
+double CsvTime::At(double x) const {
+    // x times the decimal period, rounded once: 9 samples of 0.001 s are 0.009 s, where the
+    // product of the doubles would be 0.009000000000000001.
+    const double scaled = x * mantissa_;
+    if (mantissa_ != 0.0 && std::abs(scaled) < kExactWhole && std::trunc(x) == x &&
+        static_cast<std::size_t>(std::abs(exponent_)) < kPowersOfTen.size()) {
+        const double power = kPowersOfTen[static_cast<std::size_t>(std::abs(exponent_))];
+        return exponent_ < 0 ? scaled / power : scaled * power;
+    }
+    return x * period_;
+}
 
 char* FormatCsvValue(char* first, char* last, const ChannelScaling& scaling, std::int16_t word) {
     return scaling.IsIdentity() ? std::to_chars(first, last, word).ptr
@@ -40,11 +96,17 @@ char* FormatCsvValue(char* first, char* last, const ChannelScaling& scaling, std
 }
 
 CsvWriter::CsvWriter(CheckedWriter& writer, const ExportDescription& description)
-    : writer_(writer), scalings_(description.Scalings), period_(description.PeriodSeconds) {
+    : writer_(writer), scalings_(description.Scalings) {
     pending_.reserve(kChunkSize + kMaxRowSize);
     pending_.append('x');
-    if (period_) {
-        pending_.append(",t [s]");
+    if (const std::optional<double> period = description.PeriodSeconds) {
+        const double stated =
+            description.PeriodMeasured ? RoundToDigits(*period, kMeasuredPeriodDigits) : *period;
+        time_.emplace(stated);
+        char text[32];
+        const char* const end = std::to_chars(text, text + sizeof text, stated).ptr;
+        pending_ += ",t [s] (" + QByteArray(description.PeriodMeasured ? "measured" : "typed") +
+                    " period " + QByteArray(text, end - text) + " s)";
     }
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         pending_ += ',' + CsvField(ColumnName(description.Configs[c], scalings_[c]));
@@ -59,9 +121,9 @@ void CsvWriter::AddRow(double x, const SampleValues& samples) {
     char row[kMaxRowSize];
     char* const last = row + sizeof row;
     char* end = std::to_chars(row, last, x, std::chars_format::fixed, 0).ptr;
-    if (period_) {
+    if (time_) {
         *end++ = ',';
-        end = std::to_chars(end, last, x * *period_).ptr;
+        end = std::to_chars(end, last, time_->At(x)).ptr;
     }
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         *end++ = ',';

@@ -18,12 +18,26 @@ inline constexpr int kMaxCsvValueSize = 24;
 // end; at most kMaxCsvValueSize characters.
 char* FormatCsvValue(char* first, char* last, const ChannelScaling& scaling, std::int16_t word);
 
-// Comma-separated text for spreadsheets and scripts. One header row: "x", "t [s]" when the period
-// is known, then per channel its title, its unit in brackets when it has one and its address in
-// parentheses ("Sine [V] (20000000)"; quoted when that holds a comma, quote or line break). Then
-// one row per point: its X, its time (X times the period) when known, and the four values, as
-// engineering values when a channel has scaling and as the words themselves when not. UTF-8,
-// lines end in "\n".
+// The time of sample x for a period: x times the period's shortest decimal, rounded once, so that
+// the column prints the decimal a user expects ("0.009", never "0.009000000000000001").
+class CsvTime {
+  public:
+    explicit CsvTime(double periodSeconds);
+    double At(double x) const;
+
+  private:
+    double period_;
+    double mantissa_ = 0.0;  // the period is mantissa_ * 10^exponent_, mantissa_ whole
+    int exponent_ = 0;
+};
+
+// Comma-separated text for spreadsheets and scripts. One header row: "x", when the period is
+// known "t [s] (typed period 0.001 s)" or "t [s] (measured period 0.00100012 s)" (a measured
+// period rounded to 6 digits, which the times then follow), then per channel its title, its unit in
+// brackets when it has one and its address in parentheses ("Sine [V] (20000000)"; quoted when that
+// holds a comma, quote or line break). Then one row per point: its X, its time (X times the period)
+// when known, and the four values, as engineering values when a channel has scaling and as the
+// words themselves when not. UTF-8, lines end in "\n".
 //
 // The writer takes rows one at a time, from stored traces or as a run adds points (it listens to
 // the traces), and gathers them into pieces of about 64 KiB for the file, so a row costs no
@@ -42,7 +56,7 @@ class CsvWriter : public PointListener {
   private:
     CheckedWriter& writer_;
     ChannelScalings scalings_;
-    std::optional<double> period_;
+    std::optional<CsvTime> time_;
     QByteArray pending_;
 };
 

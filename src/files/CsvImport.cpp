@@ -195,7 +195,8 @@ CsvLoadResult LoadCsvCapture(const std::filesystem::path& path, const ChannelSca
         return {std::nullopt, QStringLiteral("Can't open %1").arg(shown)};
     }
     const QStringList header = HeaderCells(WithoutLineEnd(file.readLine()));
-    const bool timed = header.size() > 1 && header[1] == QStringLiteral("t [s]");
+    // "t [s]", followed by the period it was computed from in files written since it is stated.
+    const bool timed = header.size() > 1 && header[1].startsWith(QStringLiteral("t [s]"));
     const qsizetype firstChannel = timed ? 2 : 1;
     CaptureContents contents;
     bool headerOk = !header.isEmpty() && header[0] == QStringLiteral("x") &&

@@ -8,12 +8,14 @@
 namespace tracelet {
 
 // What an export for numerical tools says beside the raw words: each channel's title, address
-// and enable flag, its scaling to engineering values, and the sample period when it is known.
-// The defaults give the raw words against sample numbers.
+// and enable flag, its scaling to engineering values, and the sample period when it is known,
+// typed by the user or measured from the host clock. The defaults give the raw words against
+// sample numbers.
 struct ExportDescription {
     ChannelConfigs Configs = DefaultChannelConfigs();
     ChannelScalings Scalings;
     std::optional<double> PeriodSeconds;
+    bool PeriodMeasured = false;
 };
 
 }  // namespace tracelet

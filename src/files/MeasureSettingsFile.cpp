@@ -3,6 +3,7 @@
 #include "AtomicSave.h"
 
 #include "NativePath.h"
+#include "measure/SamplePeriod.h"
 
 #include <QFile>
 #include <QLocale>
@@ -188,7 +189,12 @@ QByteArray IniFlag(bool value) {
     return value ? "true" : "false";
 }
 
-MeasureSettings LoadMeasureSettings(const QString& iniPath) {
+MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused) {
+    const auto refuse = [&](const QString& line) {
+        if (refused != nullptr) {
+            refused->append(line);
+        }
+    };
     MeasureSettings settings;
     const QSettings ini(iniPath, QSettings::IniFormat);
     for (std::size_t c = 0; c < kChannelCount; ++c) {
@@ -203,12 +209,24 @@ MeasureSettings LoadMeasureSettings(const QString& iniPath) {
         read.Unit = ini.value(group + QStringLiteral("Unit")).toString();
         if (read.IsValid()) {
             settings.Scalings[c] = read;
+        } else {
+            refuse(QStringLiteral("CH%1's scaling in %2 was refused (fraction bits 0..16 and a "
+                                  "gain other than 0 are needed); CH%1 shows its words.")
+                       .arg(c + 1)
+                       .arg(ShownPath(NativePath(iniPath))));
         }
     }
     settings.TimeAxis = ReadIniFlag(ini, QStringLiteral("Time/Axis"), false);
-    if (const auto period = ReadNumber(ini, QStringLiteral("Time/PeriodSeconds"));
-        period && *period > 0) {
-        settings.UserPeriodSeconds = period;
+    if (const QVariant period = ini.value(QStringLiteral("Time/PeriodSeconds")); period.isValid()) {
+        const std::optional<double> seconds = ReadNumber(ini, QStringLiteral("Time/PeriodSeconds"));
+        if (seconds && SamplePeriod::IsSensible(*seconds)) {
+            settings.UserPeriodSeconds = seconds;
+        } else {
+            refuse(QStringLiteral("The sample period %1 s in %2 was refused: %3 The period is "
+                                  "measured instead.")
+                       .arg(period.toString(), ShownPath(NativePath(iniPath)),
+                            SamplePeriod::SensibleRangeText()));
+        }
     }
     settings.Variables.ElfPath = ini.value(QStringLiteral("Variables/Elf")).toString();
     for (std::size_t c = 0; c < kChannelCount; ++c) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -14,8 +15,9 @@ class QSettings;
 namespace tracelet {
 
 // tracelet.ini in the given folder. Missing or unreadable entries keep their defaults; a value
-// out of range (fraction bits, a gain that is not a number) is ignored, not clamped.
-MeasureSettings LoadMeasureSettings(const QString& iniPath);
+// out of range (fraction bits, a gain that is not a number or 0, a sample period outside 1 ns ..
+// 1 hour) is ignored, not clamped, and `refused` (when given) gets a line for the user saying so.
+MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused = nullptr);
 // False when the file could not be written. Writes only the measuring groups; the file's other
 // groups (the terminal's) stay as they are.
 bool SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings);

@@ -14,20 +14,29 @@ double ChannelScaling::Slope() const {
     return std::ldexp(Gain, -FractionBits);
 }
 
-double ChannelScaling::PlottedWord(double value) const {
-    const double word = (value - Offset) / Slope();
-    constexpr double kWords = 65536.0;
-    return !Signed && word >= kWords / 2 ? word - kWords : word;
-}
-
 QString ChannelScaling::Text(double value) const {
     const QString number = QString::number(value, 'g', 6);
     return Unit.isEmpty() ? number : number + QLatin1Char(' ') + Unit;
 }
 
+QString ChannelScaling::ReadoutText(double value) const {
+    // Beyond this the fixed form is longer than the six significant digits of Text().
+    constexpr int kMostDecimals = 6;
+    constexpr qsizetype kLongest = 9;
+    const double step = std::abs(Slope());
+    const int decimals = step >= 1.0 || !std::isfinite(step)
+                             ? 0
+                             : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    QString number = QString::number(value, 'f', decimals);
+    if (decimals > kMostDecimals || number.size() > kLongest) {
+        number = QString::number(value, 'g', 6);
+    }
+    return Unit.isEmpty() ? number : number + QLatin1Char(' ') + Unit;
+}
+
 bool ChannelScaling::IsValid() const {
     return FractionBits >= 0 && FractionBits <= kMaxFractionBits && std::isfinite(Gain) &&
-           std::isfinite(Offset);
+           Gain != 0.0 && std::isfinite(Offset);
 }
 
 std::optional<double> ParseDecimal(const QString& text) {

@@ -34,12 +34,17 @@ struct ChannelScaling {
     // Engineering value = Slope() * WordValue + Offset.
     double Slope() const;
     double Value(std::int16_t word) const { return Slope() * WordValue(word) + Offset; }
-    // Where an engineering value lies on the plot, whose Y axes hold the words as signed
-    // integers: an unsigned channel's upper half lies below zero there, as its words do.
-    double PlottedWord(double value) const;
+    // Where an engineering value lies on the plot, whose Y axes hold the words as the channel
+    // reads them (WordValue): the word that reads as it, not rounded.
+    double PlottedWord(double value) const { return (value - Offset) / Slope(); }
     // An engineering value as text with its unit: six significant digits, "1.5 V".
     QString Text(double value) const;
-    // True when the fraction bits lie within the word and gain and offset are finite.
+    // A value as a readout shows it: with the decimals that one step of the word needs, so that
+    // the text is short and claims no digit the word does not hold (Q15 times 3.3 V: "-0.7178 V";
+    // a whole-number reading: "40000"). Six significant digits where that would run long.
+    QString ReadoutText(double value) const;
+    // True when the fraction bits lie within the word and gain and offset are finite; a gain of 0
+    // would show every word as the offset, so it is refused too.
     bool IsValid() const;
 };
 

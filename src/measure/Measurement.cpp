@@ -29,10 +29,13 @@ void Measurement::Follow(const AcquisitionRun& run) {
         }
     });
     connect(&sampler_, &QTimer::timeout, this, [this, &run] { Sample(run); });
+    // Also as frames arrive, so the run's period is measured from the moments frames came.
+    connect(&run, &AcquisitionRun::PointsAppended, this, [this, &run] { Sample(run); });
 }
 
 void Measurement::Sample(const AcquisitionRun& run) {
-    link_.Record(clock_.elapsed(), run.FramesDecoded(), run.BytesReceived(), run.FailedTests());
+    link_.Record(clock_.elapsed(), run.FramesDecoded(), run.BytesReceived(), run.FailedTests(),
+                 run.Join());
 }
 
 void Measurement::SetSettings(const MeasureSettings& settings) {

@@ -1,15 +1,17 @@
 #include "SamplePeriod.h"
 
-#include <cmath>
-
 namespace tracelet {
 
+QString SamplePeriod::SensibleRangeText() {
+    return QStringLiteral("The sample period must lie between 1 ns and 1 hour.");
+}
+
 void SamplePeriod::SetUserSeconds(std::optional<double> seconds) {
-    user_ = seconds && std::isfinite(*seconds) && *seconds > 0.0 ? seconds : std::nullopt;
+    user_ = seconds && IsSensible(*seconds) ? seconds : std::nullopt;
 }
 
 std::optional<double> SamplePeriod::MeasuredSeconds() const {
-    if (const std::optional<double> perSecond = link_.FramesPerSecond();
+    if (const std::optional<double> perSecond = link_.RunFramesPerSecond();
         perSecond && *perSecond > 0) {
         return 1.0 / *perSecond;
     }

@@ -2,6 +2,8 @@
 
 #include "LinkHealth.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace tracelet {
@@ -13,11 +15,21 @@ class SamplePeriod {
   public:
     explicit SamplePeriod(const LinkHealth& link) : link_(link) {}
 
-    // The user's period in seconds; nothing (or a value that is not positive and finite) returns
-    // to the measured one.
+    // No target samples faster than a nanosecond or slower than once an hour; a period outside
+    // is a typing error (microseconds taken for seconds).
+    static constexpr double kShortestSeconds = 1e-9;
+    static constexpr double kLongestSeconds = 3600.0;
+    static bool IsSensible(double seconds) {
+        return seconds >= kShortestSeconds && seconds <= kLongestSeconds;
+    }
+    // "The sample period must lie between 1 ns and 1 hour."
+    static QString SensibleRangeText();
+
+    // The user's period in seconds; nothing (or a value that is not sensible) returns to the
+    // measured one.
     void SetUserSeconds(std::optional<double> seconds);
     std::optional<double> UserSeconds() const { return user_; }
-    // From the last seconds of the current or last run; kept after STOP.
+    // Over the whole current or last run, from its first frame to its latest; kept after STOP.
     std::optional<double> MeasuredSeconds() const;
     // The user's period when set, else the measured one.
     std::optional<double> Seconds() const;

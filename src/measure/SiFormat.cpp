@@ -66,6 +66,19 @@ QString FormatSi(double value, const QString& unit, int significantDigits) {
     return WithUnit(QString::number(scaled, 'g', std::max(1, significantDigits)), exponent, unit);
 }
 
+QString FormatTime(double seconds, double stepSeconds) {
+    if (!std::isfinite(seconds) || !std::isfinite(stepSeconds) || stepSeconds <= 0.0) {
+        return FormatSi(seconds, QStringLiteral("s"));
+    }
+    const double size = std::max(std::abs(seconds), stepSeconds);
+    const int exponent = PrefixExponent(size, 0);
+    const double unitSize = std::pow(10.0, exponent);
+    const int decimals =
+        std::clamp(static_cast<int>(std::ceil(-std::log10(stepSeconds / unitSize) - 1e-9)), 0, 17);
+    return WithUnit(QString::number(seconds / unitSize, 'f', decimals), exponent,
+                    QStringLiteral("s"));
+}
+
 QString TimeTickLabel(double seconds, double stepSeconds) {
     if (!std::isfinite(seconds) || !std::isfinite(stepSeconds) || stepSeconds <= 0.0) {
         return QString::number(seconds);

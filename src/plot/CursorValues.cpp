@@ -30,7 +30,7 @@ double TraceValueAt(const ChannelTrace& trace, double x, const XPixelMapping& ma
         }
     }
     const double xi = trace.GetDataX(low);
-    const double yi = trace.GetDataY(low);
+    const double yi = trace.ReadWord(trace.Sample(low));
     if (xi == x || low == 0) {
         return yi;
     }
@@ -40,7 +40,7 @@ double TraceValueAt(const ChannelTrace& trace, double x, const XPixelMapping& ma
     if (columnBefore == columnI || columnOfX == columnI) {
         return yi;
     }
-    const double yBefore = trace.GetDataY(low - 1);
+    const double yBefore = trace.ReadWord(trace.Sample(low - 1));
     return yi + (columnOfX - columnI) * (yBefore - yi) / (columnBefore - columnI);
 }
 

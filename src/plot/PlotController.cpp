@@ -146,8 +146,9 @@ void PlotController::ToolButton_ZoomAllClick() {
 
 void PlotController::ResetYAxes() {
     for (int axis = 0; axis < PlotModel::kYAxisCount; ++axis) {
-        model_.SetYMin(axis, PlotModel::kFullYMin);
-        model_.SetYSpan(axis, PlotModel::kFullYSpan);
+        const YRange full = model_.FullYRange(axis);
+        model_.SetYMin(axis, full.min);
+        model_.SetYSpan(axis, full.span);
     }
 }
 
@@ -248,14 +249,16 @@ void PlotController::ShowYAxisforChClick(int channel, bool ticked) {
         return;
     }
     const int index = channel - 1;
-    ChannelTrace& trace = model_.Traces()[static_cast<std::size_t>(index)];
+    const auto trace = static_cast<std::size_t>(index);
     if (ticked) {
-        trace.SetYAxisName(model_.YAxis(index).Name());
+        // The axis takes the first axis's range before the trace moves over, so the trace stays
+        // where it was on the screen.
         model_.SetYMin(index, model_.YAxis(0).Min());
         model_.SetYSpan(index, model_.YAxis(0).Span());
+        model_.DrawTraceAgainst(trace, index);
         model_.SetYVisible(index, true);
     } else {
-        trace.SetYAxisName(model_.YAxis(0).Name());
+        model_.DrawTraceAgainst(trace, 0);
         model_.SetYVisible(index, false);
     }
 }
@@ -288,7 +291,7 @@ std::optional<ReadoutTexts> PlotController::iPlotMouseMove(int x) {
         const Measurement* measurement = model_.GetMeasurement();
         const ChannelScaling* scaling = measurement != nullptr ? &measurement->Scaling(c) : nullptr;
         if (format_ == DisplayFormat::Dec && scaling != nullptr && !scaling->IsIdentity()) {
-            texts[c] = scaling->Text(scaling->Value(static_cast<std::int16_t>(*value)));
+            texts[c] = scaling->ReadoutText(scaling->Value(static_cast<std::int16_t>(*value)));
         } else {
             texts[c] = FormatReadout(*value, format_);
         }

@@ -1,6 +1,7 @@
 #include "PlotModel.h"
 
 #include "PlotLayout.h"
+#include "measure/Measurement.h"
 
 #include <cmath>
 
@@ -71,6 +72,63 @@ void PlotModel::PointAppended(const ChannelTrace& trace, double x, double y) {
     if (y - margin < yAxis.Min()) {
         yAxis.SetMin(y - margin);
     }
+}
+
+void PlotModel::SetMeasurement(const Measurement* measurement) {
+    if (measurement_ != nullptr) {
+        disconnect(measurement_, nullptr, this, nullptr);
+    }
+    measurement_ = measurement;
+    if (measurement_ != nullptr) {
+        connect(measurement_, &Measurement::Changed, this, &PlotModel::FollowWordReading);
+    }
+    FollowWordReading();
+}
+
+void PlotModel::FollowWordReading() {
+    const std::array<YRange, 4> before = FullYRanges();
+    for (ChannelTrace& trace : traces_) {
+        const auto channel = static_cast<std::size_t>(trace.ChannelIndex());
+        trace.SetUnsignedWords(measurement_ != nullptr && !measurement_->Scaling(channel).Signed);
+    }
+    KeepFullRanges(before);
+}
+
+void PlotModel::DrawTraceAgainst(std::size_t channel, int axis) {
+    const std::array<YRange, 4> before = FullYRanges();
+    traces_[channel].SetYAxisName(YAxis(axis).Name());
+    KeepFullRanges(before);
+}
+
+YRange PlotModel::FullYRange(int axis) const {
+    bool anySigned = false;
+    bool anyUnsigned = false;
+    for (const ChannelTrace& trace : traces_) {
+        const int drawnAgainst = std::max(trace.YAxisIndex(), 0);
+        if (trace.ChannelIndex() == axis || drawnAgainst == axis) {
+            (trace.UnsignedWords() ? anyUnsigned : anySigned) = true;
+        }
+    }
+    const double low = (anySigned ? -32768.0 : 0.0) - kFullYMarginBelow;
+    const double high = (anyUnsigned ? 65535.0 : 32767.0) + kFullYMarginAbove;
+    return {low, high - low};
+}
+
+std::array<YRange, 4> PlotModel::FullYRanges() const {
+    return {FullYRange(0), FullYRange(1), FullYRange(2), FullYRange(3)};
+}
+
+void PlotModel::KeepFullRanges(const std::array<YRange, 4>& before) {
+    for (int axis = 0; axis < kYAxisCount; ++axis) {
+        const auto index = static_cast<std::size_t>(axis);
+        const YRange now = FullYRange(axis);
+        if (now != before[index] &&
+            YRange{YAxis(axis).Min(), YAxis(axis).Span()} == before[index]) {
+            Y(axis).SetSpan(now.span);
+            Y(axis).SetMin(now.min);
+        }
+    }
+    emit ViewChanged();
 }
 
 void PlotModel::SetXMin(double min) {

@@ -31,6 +31,14 @@ struct TriggerMarks {
 // Which axes a mouse gesture moves: Shift locks a drag to one direction.
 enum class GestureAxes { Both, XOnly, YOnly };
 
+// A Y range: Min and Span as an axis holds them.
+struct YRange {
+    double min;
+    double span;
+
+    bool operator==(const YRange&) const = default;
+};
+
 // The plot without its painting: one X axis and four Y axes, their tracking of appended points,
 // zooming, the mouse and tool modes, the data area's geometry and the data cursor.
 //
@@ -44,6 +52,10 @@ class PlotModel : public QObject, private AppendListener {
     static constexpr double kInitialXSpan = 50000.0;
     static constexpr double kFullYMin = -40000.0;
     static constexpr double kFullYSpan = 80000.0;
+    // The margin the full range keeps below and above the words: -32768..32767 become
+    // -40000..40000.
+    static constexpr double kFullYMarginBelow = 7232.0;
+    static constexpr double kFullYMarginAbove = 7233.0;
     // Markers are 2 pixels wide each side of their point; tracking keeps them whole.
     static constexpr double kMarkerHalfPixels = 2.0;
 
@@ -65,6 +77,13 @@ class PlotModel : public QObject, private AppendListener {
     void SetYVisible(int axis, bool visible);
     // Markers on or off on all four traces.
     void SetMarkersVisible(bool visible);
+    // Draws CH`channel + 1` against Y axis `axis` (0..3). Every axis that showed its full range
+    // shows the new one (see FullYRange).
+    void DrawTraceAgainst(std::size_t channel, int axis);
+    // The range that shows every word of the traces drawn against the axis and of its own
+    // channel, with the margins the plain program keeps around signed words: -40000..40000 for
+    // signed words, -7232..72768 for unsigned ones, -40000..72768 for both.
+    YRange FullYRange(int axis) const;
     void ZoomX(double factor);
     void ZoomY(int axis, double factor);
     // X axis over the first and last points of the visible traces that hold points; nothing
@@ -100,9 +119,10 @@ class PlotModel : public QObject, private AppendListener {
     // Geometry: the widget tells its size; the data area follows from it and the visible Y axes.
     void SetPlotSize(QSize size);
 
-    // The measuring state the axes' labels follow (time axis, channel scaling); none: samples
-    // and words, as the plain program shows them.
-    void SetMeasurement(const Measurement* measurement) { measurement_ = measurement; }
+    // The measuring state the axes and their labels follow (time axis, channel scaling); none:
+    // samples and signed words, as the plain program shows them. An unsigned channel's words
+    // are drawn as 0..65535, and an axis that showed its full range takes the new one.
+    void SetMeasurement(const Measurement* measurement);
     const Measurement* GetMeasurement() const { return measurement_; }
     QSize PlotSize() const { return size_; }
     QRect DataArea() const { return dataArea_; }
@@ -142,6 +162,13 @@ class PlotModel : public QObject, private AppendListener {
     void ModesChanged();
 
   private:
+    // Each trace reads its words as its channel's scaling says.
+    void FollowWordReading();
+    // Axes that showed their full range of `before` show the current one, without a pause: the
+    // user changed what the axis holds, not the view.
+    void KeepFullRanges(const std::array<YRange, 4>& before);
+    std::array<YRange, 4> FullYRanges() const;
+
     const Measurement* measurement_ = nullptr;
     void PointAppended(const ChannelTrace& trace, double x, double y) override;
     void AfterYSpanSet(int axis, bool changed);

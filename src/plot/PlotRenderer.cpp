@@ -5,6 +5,7 @@
 #include "PlotLayout.h"
 #include "PlotModel.h"
 #include "Truncate.h"
+#include "YAxisLabels.h"
 #include "measure/Measurement.h"
 
 #include <QPainter>
@@ -20,6 +21,7 @@ constexpr int kXPixelsPerTick = 110;
 constexpr int kYPixelsPerTick = 40;
 constexpr int kTickLength = 4;
 constexpr int kTriggerFlagPixels = 11;
+constexpr int kTitlePixels = 13;
 // A raw polyline is cut this far outside the data area (and its points' Y kept within as far),
 // so that the numbers handed to the painter stay small.
 constexpr double kOutsidePixels = 1e5;
@@ -105,12 +107,21 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
 
     const PlotAxis& xAxis = model.XAxis();
     const TickMarks xTicks = XTicks(model, area);
+    std::array<YAxisLabels, PlotModel::kYAxisCount> labels;
+    bool engineering = false;
+    for (int axis = 0; axis < PlotModel::kYAxisCount; ++axis) {
+        if (model.YAxis(axis).Visible()) {
+            labels[static_cast<std::size_t>(axis)] = YAxisLabels::Of(model, axis);
+            engineering = engineering || labels[static_cast<std::size_t>(axis)].scaling;
+        }
+    }
     int gridAxis = 0;
     while (gridAxis < PlotModel::kYAxisCount - 1 && !model.YAxis(gridAxis).Visible()) {
         ++gridAxis;
     }
     const PlotAxis& gridYAxis = model.YAxis(gridAxis);
-    const TickMarks gridYTicks = YTicks(model, gridAxis, area);
+    const TickMarks gridYTicks =
+        YTicks(gridYAxis, labels[static_cast<std::size_t>(gridAxis)], area);
     PaintXAxis(painter, area, xTicks, xAxis);
     int band = 0;
     for (int axis = 0; axis < PlotModel::kYAxisCount; ++axis) {
@@ -118,8 +129,11 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
         if (!yAxis.Visible()) {
             continue;
         }
+        const YAxisLabels& axisLabels = labels[static_cast<std::size_t>(axis)];
+        // Titles only beside an axis of engineering values; the plain plot has none.
         PaintYAxis(painter, area, band++, axis,
-                   axis == gridAxis ? gridYTicks : YTicks(model, axis, area), yAxis);
+                   axis == gridAxis ? gridYTicks : YTicks(yAxis, axisLabels, area), yAxis,
+                   engineering ? axisLabels.title : QString());
     }
 
     BuildGrid(area, xTicks, xAxis, gridYTicks, gridYAxis);
@@ -192,18 +206,11 @@ TickMarks PlotRenderer::XTicks(const PlotModel& model, const QRect& area) {
                   : TickMarks::Plain(axis.Min(), axis.Span(), area.width(), kXPixelsPerTick);
 }
 
-TickMarks PlotRenderer::YTicks(const PlotModel& model, int axisIndex, const QRect& area) {
-    const PlotAxis& axis = model.YAxis(axisIndex);
-    const Measurement* measurement = model.GetMeasurement();
-    // Y axis n belongs to channel n.
-    if (measurement != nullptr) {
-        const ChannelScaling& scaling = measurement->Scaling(static_cast<std::size_t>(axisIndex));
-        if (!scaling.IsIdentity()) {
-            return TickMarks::Engineering(axis.Min(), axis.Span(), scaling, area.height(),
-                                          kYPixelsPerTick);
-        }
-    }
-    return TickMarks::Plain(axis.Min(), axis.Span(), area.height(), kYPixelsPerTick);
+TickMarks PlotRenderer::YTicks(const PlotAxis& axis, const YAxisLabels& labels, const QRect& area) {
+    return labels.scaling
+               ? TickMarks::Engineering(axis.Min(), axis.Span(), *labels.scaling, area.height(),
+                                        kYPixelsPerTick)
+               : TickMarks::Plain(axis.Min(), axis.Span(), area.height(), kYPixelsPerTick);
 }
 
 void PlotRenderer::BuildGrid(const QRect& area, const TickMarks& xTicks, const PlotAxis& xAxis,
@@ -244,10 +251,20 @@ void PlotRenderer::PaintXAxis(QPainter& painter, const QRect& area, const TickMa
 }
 
 void PlotRenderer::PaintYAxis(QPainter& painter, const QRect& area, int band, int axisIndex,
-                              const TickMarks& ticks, const PlotAxis& axis) {
+                              const TickMarks& ticks, const PlotAxis& axis, const QString& title) {
     const int line = area.left() - 1 - band * PlotLayout::kYAxisBandWidth;
     painter.setPen(PlotColors::YAxisLine(axisIndex));
     painter.drawLine(line, area.top(), line, area.bottom());
+    if (!title.isEmpty()) {
+        // Along the band's outer edge, reading upwards, as axis titles do.
+        painter.save();
+        painter.setPen(PlotColors::YAxisLabel(axisIndex));
+        painter.translate(line - PlotLayout::kYAxisBandWidth + 1, area.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRect(-area.height() / 2, 0, area.height(), kTitlePixels),
+                         Qt::AlignHCenter | Qt::AlignTop, title);
+        painter.restore();
+    }
     const AxisMapping y = YPixels(axis, area);
     const int textWidth = PlotLayout::kYAxisBandWidth - kTickLength - 3;
     for (std::size_t i = 0; i < ticks.positions.size(); ++i) {
@@ -332,10 +349,10 @@ void PlotRenderer::LayOutTrace(const PlotModel& model, const QRect& area,
         };
         for (std::uint64_t s = low; s <= high; ++s) {
             const double xValue = trace.SequenceX(s);
-            const double yValue = trace.SampleAtSequence(s);
+            const double yValue = trace.ReadWord(trace.SampleAtSequence(s));
             if (s > low) {
                 const double xBefore = trace.SequenceX(s - 1);
-                const double yBefore = trace.SampleAtSequence(s - 1);
+                const double yBefore = trace.ReadWord(trace.SampleAtSequence(s - 1));
                 for (double cut : {cutLow, cutHigh}) {
                     if (xBefore < cut && xValue > cut) {
                         add(cut,
@@ -370,8 +387,8 @@ void PlotRenderer::LayOutTrace(const PlotModel& model, const QRect& area,
             const std::uint64_t stop = std::min(column + samples, end);
             const SampleRange range = trace.MinMax(begin, stop);
             const int pixel = ToPixel(x(trace.SequenceX(column) + (samples - 1) / 2.0));
-            const int top = ToPixel(y(range.max));
-            const int bottom = ToPixel(y(range.min));
+            const int top = ToPixel(y(trace.ReadWord(range.max)));
+            const int bottom = ToPixel(y(trace.ReadWord(range.min)));
             // Joined to the column before, so that steps stay connected.
             runs_.Add(channel, pixel, joined ? std::min(top, previousBottom) : top,
                       joined ? std::max(bottom, previousTop) : bottom);

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QString>
 
 #include <array>
 #include <optional>
@@ -23,6 +24,7 @@ namespace tracelet {
 class ChannelTrace;
 class PlotAxis;
 class PlotModel;
+struct YAxisLabels;
 
 // Paints the plot: background, grid, axes, the four traces, the cursor and the zoom box. A frame
 // costs about the data area's width per trace whatever the traces hold: below two samples per
@@ -46,12 +48,13 @@ class PlotRenderer {
                    const TickMarks& yTicks, const PlotAxis& yAxis);
     void PaintXAxis(QPainter& painter, const QRect& area, const TickMarks& ticks,
                     const PlotAxis& axis);
+    // `title` (the unit, or "raw") runs along the band's outer edge; none when empty.
     void PaintYAxis(QPainter& painter, const QRect& area, int band, int axisIndex,
-                    const TickMarks& ticks, const PlotAxis& axis);
+                    const TickMarks& ticks, const PlotAxis& axis, const QString& title);
     // Seconds when the time axis is on and the period known, else sample numbers.
     static TickMarks XTicks(const PlotModel& model, const QRect& area);
-    // Engineering values when the axis's channel is scaled, else words.
-    static TickMarks YTicks(const PlotModel& model, int axisIndex, const QRect& area);
+    // Engineering values when the axis's labels have a scaling, else words.
+    static TickMarks YTicks(const PlotAxis& axis, const YAxisLabels& labels, const QRect& area);
     // Lays a trace out in device pixels: the raw points in view as a polyline (and markers) when
     // there are fewer than two samples per pixel column; otherwise the envelope's columns as
     // runs, which the data area's pass writes straight into the frame's pixels (one vertical run

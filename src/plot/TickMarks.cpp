@@ -46,17 +46,11 @@ TickMarks TickMarks::Time(double min, double span, double periodSeconds, int len
 TickMarks TickMarks::Engineering(double min, double span, const ChannelScaling& scaling,
                                  int lengthPixels, int pixelsPerTick) {
     const double slope = scaling.Slope();
-    if (scaling.Signed && slope != 0.0 && std::isfinite(slope)) {
-        return Mapped(min, span, slope, scaling.Offset, lengthPixels, pixelsPerTick,
-                      [](const AxisTicks& ticks, double value) { return ticks.Label(value); });
+    if (slope == 0.0 || !std::isfinite(slope)) {
+        return Plain(min, span, lengthPixels, pixelsPerTick);
     }
-    TickMarks marks = Plain(min, span, lengthPixels, pixelsPerTick);
-    for (std::size_t i = 0; i < marks.positions.size(); ++i) {
-        const double word = marks.positions[i];
-        const double unsignedWord = word < 0 ? word + 65536.0 : word;
-        marks.labels[i] = QString::number(slope * unsignedWord + scaling.Offset, 'g', 6);
-    }
-    return marks;
+    return Mapped(min, span, slope, scaling.Offset, lengthPixels, pixelsPerTick,
+                  [](const AxisTicks& ticks, double value) { return ticks.Label(value); });
 }
 
 }  // namespace tracelet

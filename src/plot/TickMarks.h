@@ -19,9 +19,8 @@ struct TickMarks {
     // Samples of `periodSeconds` each, labelled in seconds with SI prefixes.
     static TickMarks Time(double min, double span, double periodSeconds, int lengthPixels,
                           int pixelsPerTick);
-    // Words read through the scaling. A signed word scales linearly, so the ticks fall on round
-    // engineering values; an unsigned word's scale jumps where the signed words wrap, so its
-    // ticks stay where the plain ones are and only their labels change.
+    // Words, as the channel reads them (signed or unsigned), through the scaling: the value is
+    // linear in the word, so the ticks fall on round engineering values.
     static TickMarks Engineering(double min, double span, const ChannelScaling& scaling,
                                  int lengthPixels, int pixelsPerTick);
 };

@@ -1,8 +1,10 @@
 #include "AppTestHelpers.h"
 #include "MainWindowFixture.h"
 #include "app/ChannelScalingDialog.h"
+#include "app/SamplePeriodDialog.h"
 #include "app/StatisticsDock.h"
 #include "files/MeasureSettingsFile.h"
+#include "measure/SamplePeriod.h"
 #include "measure/SiFormat.h"
 
 #include <QApplication>
@@ -101,8 +103,9 @@ TEST_F(MeasureControlsTest, StatisticsDockAndLinkPanel) {
     EXPECT_LE(table->item(0, 3)->text().toDouble(), 20000.0);
 }
 
-// With the time axis on and a typed period, the cursor shows its time and two interval marks
-// their duration and its inverse; with the axis off the Others panel is as it always was.
+// With the time axis on and a typed period, the cursor shows its time to the sample, and two
+// interval marks their duration and its inverse, which stay while the cursor moves on; with the
+// axis off the Others panel is as it always was.
 TEST_F(MeasureControlsTest, TimeReadoutForCursorAndIntervals) {
     Start();
     auto* readout = Find<QLabel>("TimeReadout");
@@ -127,12 +130,143 @@ TEST_F(MeasureControlsTest, TimeReadoutForCursorAndIntervals) {
     // A quarter of the 50000-sample view at 1 ms per sample: about 12.5 s and 80 mHz.
     const double seconds = static_cast<double>(samples) * 1e-3;
     EXPECT_NEAR(seconds, 12.5, 0.1);
-    EXPECT_EQ(readout->text(), QStringLiteral("\u0394t = %1, 1/\u0394t = %2")
-                                   .arg(FormatSi(seconds, QStringLiteral("s")),
-                                        FormatSi(1.0 / seconds, QStringLiteral("Hz"))));
+    const QString interval =
+        QStringLiteral("\u0394t = %1, 1/\u0394t = %2")
+            .arg(FormatTime(seconds, 1e-3), FormatSi(1.0 / seconds, QStringLiteral("Hz")));
+    EXPECT_TRUE(readout->text().endsWith(interval)) << readout->text().toStdString();
+
+    QTest::mouseMove(plot, second + QPoint(40, 0));
+    const double cursorX = program->traces[0].CursorX();
+    EXPECT_EQ(readout->text(),
+              QStringLiteral("t = %1   %2").arg(FormatTime(cursorX * 1e-3, 1e-3), interval))
+        << "the interval stays while the cursor moves";
 
     Action("TimeAxis")->trigger();
     EXPECT_FALSE(readout->isVisible());
+}
+
+// The DATA readout of a scaled channel shows its whole value at the default window size: sign,
+// every digit and the unit, to the decimals one step of the word needs.
+TEST_F(MeasureControlsTest, ScaledReadoutsShowTheWholeValueAtTheDefaultSize) {
+    Start();
+    ChannelScaling volts;
+    volts.FractionBits = 15;
+    volts.Gain = 3.3;
+    volts.Unit = QStringLiteral("V");
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        program->measurement.SetScaling(c, volts);
+    }
+    QTest::qWait(0);  // the layout takes the new widths
+    // -7128 * 3.3 / 32768 = -0.717847 V.
+    const std::int16_t word = -7128;
+    program->traces.AddPoint(program->traces[0].GetDataX(program->traces.GetCount() - 1) + 1,
+                             {word, word, word, word});
+    Action("ZoomAll1")->trigger();
+    QTest::mouseClick(Find<QToolButton>("ToolButton_Cursor"), Qt::LeftButton);
+    const QRect area = program->plot.DataArea();
+    // At the right end of the data area: the newest point.
+    QTest::mouseMove(Find<QWidget>("iPlot"),
+                     QPoint(area.left() + area.width() + PlotController::kCursorOffsetPixels,
+                            area.center().y()));
+    for (int channel = 1; channel <= 4; ++channel) {
+        auto* edit = Edit(QStringLiteral("Ch%1DataEdit").arg(channel));
+        ASSERT_EQ(edit->text(), volts.ReadoutText(volts.Value(word)));
+        // What the edit's frame and margins leave for the text, and the widest text the channel
+        // can show.
+        const QFontMetrics metrics = edit->fontMetrics();
+        const int room = edit->width() - (edit->sizeHint().width() -
+                                          metrics.horizontalAdvance(QLatin1Char('x')) * 17);
+        for (const QString& text :
+             {edit->text(), volts.ReadoutText(volts.Value(std::int16_t{-32768}))}) {
+            EXPECT_LE(metrics.horizontalAdvance(text) + 4, room)
+                << text.toStdString() << " in CH" << channel << ", " << edit->width() << " px";
+        }
+    }
+    EXPECT_EQ(volts.ReadoutText(volts.Value(-7128)), "-0.7178 V");
+}
+
+// The Statistics dock names the stretch its figures cover: the view, or the interval marks.
+TEST_F(MeasureControlsTest, StatisticsSayWhichRangeTheyCover) {
+    Start();
+    Action("ShowStatistics")->trigger();
+    auto* range = Find<QLabel>("StatisticsRange");
+    program->plot.SetXMin(1000);
+    program->plot.SetXSpan(1000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return range->text() == "The view: samples 1000 to 2000"; }, 3000))
+        << range->text().toStdString();
+
+    QTest::mouseClick(Find<QToolButton>("ToolButton_Cursor"), Qt::LeftButton);
+    const QRect area = program->plot.DataArea();
+    auto* plot = Find<QWidget>("iPlot");
+    std::vector<long long> marks;
+    for (const int x : {area.left() + area.width() / 5, area.left() + area.width() / 2}) {
+        const QPoint at(x + PlotController::kCursorOffsetPixels, area.center().y());
+        QTest::mouseMove(plot, at);
+        QTest::mouseDClick(plot, Qt::LeftButton, {}, at);
+        marks.push_back(std::llround(program->traces[0].CursorX()));
+    }
+    const QString want =
+        QStringLiteral("Between the interval marks: samples %1 to %2").arg(marks[0]).arg(marks[1]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return range->text() == want; }, 3000))
+        << range->text().toStdString();
+}
+
+// Values outside any sense are refused with a message: a gain of 0, a sample period outside
+// 1 ns .. 1 hour typed into the dialog or found in tracelet.ini.
+TEST_F(MeasureControlsTest, SenselessGainsAndPeriodsAreRefusedWithAMessage) {
+    Start();
+    ChannelScalingDialog& scaling = *Window().findChild<ChannelScalingDialog*>();
+    scaling.findChild<QLineEdit*>("GainEdit")->setText("0");
+    EXPECT_FALSE(scaling.Scaling());
+    EXPECT_EQ(scaling.findChild<QLabel*>("PreviewLabel")->text(),
+              "A gain of 0 would read every word as the offset.");
+
+    SamplePeriodDialog& period = *Window().findChild<SamplePeriodDialog*>();
+    auto* edit = period.findChild<QLineEdit*>("PeriodEdit");
+    auto* problem = period.findChild<QLabel*>("PeriodProblem");
+    for (const char* text : {"0.0001", "3600000001", "-5", "0"}) {
+        edit->setText(QString::fromLatin1(text));
+        EXPECT_FALSE(period.Choice()) << text;
+        EXPECT_EQ(problem->text(), SamplePeriod::SensibleRangeText()) << text;
+    }
+    for (const char* text : {"0.001", "3600000000", "1000", ""}) {
+        edit->setText(QString::fromLatin1(text));
+        EXPECT_TRUE(period.Choice()) << text;
+    }
+    CloseProgram();
+
+    QFile ini(MeasureSettingsPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Channel2]\nGain=0\n[Time]\nPeriodSeconds=5e-12\n");
+    ini.close();
+    const qsizetype before = dialogs.Messages().size();
+    Start();
+    ASSERT_EQ(dialogs.Messages().size(), before + 1);
+    const QString message = dialogs.MessageTexts().last();
+    EXPECT_TRUE(message.contains("CH2's scaling")) << message.toStdString();
+    EXPECT_TRUE(message.contains("5e-12 s")) << message.toStdString();
+    EXPECT_EQ(program->measurement.Scaling(1), ChannelScaling{});
+    EXPECT_FALSE(program->measurement.Period().UserSeconds());
+}
+
+// The scaling dialog is wide enough for its whole caption, the channel's title included.
+TEST_F(MeasureControlsTest, ScalingDialogCaptionIsNotCut) {
+    Start();
+    program->channelConfigs[2].Title = QStringLiteral("Motor temp");
+    auto* dialog = Window().findChild<ChannelScalingDialog*>();
+    WhenModalIsUp([dialog] { QTimer::singleShot(0, dialog, &QDialog::reject); });
+    QTimer::singleShot(0, [&] {
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        // The caption and a title bar's icon and three buttons.
+        EXPECT_GE(dialog->width(), QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) +
+                                       4 * QFontMetrics(bold).height())
+            << dialog->windowTitle().toStdString();
+        dialog->reject();
+    });
+    Action("Ch3Scaling")->trigger();
+    EXPECT_TRUE(dialog->windowTitle().contains("Motor temp"));
 }
 
 }  // namespace

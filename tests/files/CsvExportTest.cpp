@@ -31,8 +31,9 @@ TEST(CsvExportTest, HeaderHasTheTitlesThenOneRowPerPoint) {
                          "50001,32767,32767,32767,32767\n"));
 }
 
-// With a period and scaled channels: a time column, units in the header, engineering values
-// written so they read back exactly; unscaled channels keep their words.
+// With a period and scaled channels: a time column that names the period it comes from, units in
+// the header, engineering values written so they read back exactly; unscaled channels keep their
+// words.
 TEST(CsvExportTest, PeriodAddsTimeAndScalingGivesEngineeringValues) {
     QTemporaryDir dir;
     auto traces = MakeTraces();
@@ -51,9 +52,44 @@ TEST(CsvExportTest, PeriodAddsTimeAndScalingGivesEngineeringValues) {
     ASSERT_TRUE(SaveCsvExport(path, *traces, description));
 
     EXPECT_EQ(ReadWholeFile(path),
-              QByteArray("x,t [s],CH1 [V] (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n"
+              QByteArray("x,t [s] (typed period 0.25 s),CH1 [V] (00000000),CH2 (00000000),"
+                         "CH3 (00000000),CH4 (00000000)\n"
                          "10,2.5,1.65,7,7.1,7\n"
                          "11,2.75,-3.3,7,7.1,7\n"));
+}
+
+// The time column is the decimal a user expects, x times the period as typed or as measured
+// (to the six digits the host clock can tell), and the header says which.
+TEST(CsvExportTest, TimesAreTheShortestDecimalsOfTheStatedPeriod) {
+    const struct {
+        double period;
+        bool measured;
+        double x;
+        const char* header;
+        const char* time;
+    } cases[] = {
+        {0.001, false, 9, "t [s] (typed period 0.001 s)", "0.009"},
+        {0.1, false, 3, "t [s] (typed period 0.1 s)", "0.3"},
+        {62.5e-6, false, 1000003, "t [s] (typed period 6.25e-05 s)", "62.5001875"},
+        {1e-9, false, 4294967295.0, "t [s] (typed period 1e-09 s)", "4.294967295"},
+        {3600, false, 7, "t [s] (typed period 3600 s)", "25200"},
+        {0.0010001234567, true, 9, "t [s] (measured period 0.00100012 s)", "0.00900108"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        QTemporaryDir dir;
+        auto traces = MakeTraces();
+        FillTraces(*traces, 1, static_cast<std::int64_t>(c.x),
+                   [](std::int64_t, std::size_t) { return std::int16_t{0}; });
+        ExportDescription description;
+        description.PeriodSeconds = c.period;
+        description.PeriodMeasured = c.measured;
+        const QString path = dir.filePath("timed.csv");
+        ASSERT_TRUE(SaveCsvExport(path, *traces, description));
+        const QList<QByteArray> lines = ReadWholeFile(path).split('\n');
+        EXPECT_EQ(lines[0].split(',')[1], c.header);
+        EXPECT_EQ(lines[1].split(',')[1], c.time);
+    }
 }
 
 // Enough rows to be written in several pieces; none may be lost or doubled at a seam.

@@ -55,6 +55,45 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     EXPECT_EQ(bad.Trigger, trigger) << "each bad trigger entry keeps its default alone";
 }
 
+// Values outside any sense are refused one by one, each with a line that says so; sensible
+// neighbours stay.
+TEST(MeasureSettingsTest, SenselessValuesAreRefusedWithALine) {
+    const struct {
+        const char* text;
+        const char* refusedLine;  // nothing: accepted
+    } cases[] = {
+        {"[Channel2]\nGain=0\n", "CH2's scaling"},
+        {"[Channel2]\nGain=-0.0\n", "CH2's scaling"},
+        {"[Channel4]\nFractionBits=17\n", "CH4's scaling"},
+        {"[Time]\nPeriodSeconds=5e-12\n", "The sample period 5e-12 s"},
+        {"[Time]\nPeriodSeconds=3601\n", "The sample period 3601 s"},
+        {"[Time]\nPeriodSeconds=abc\n", "The sample period abc s"},
+        {"[Time]\nPeriodSeconds=1e-9\n", nullptr},
+        {"[Time]\nPeriodSeconds=3600\n", nullptr},
+        {"[Channel1]\nGain=-1e-300\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tracelet.ini");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        QStringList refused;
+        const MeasureSettings settings = LoadMeasureSettings(path, &refused);
+        if (c.refusedLine == nullptr) {
+            EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_TRUE(refused[0].startsWith(QString::fromLatin1(c.refusedLine)))
+            << refused[0].toStdString();
+        EXPECT_EQ(settings.Scalings, MeasureSettings{}.Scalings);
+        EXPECT_FALSE(settings.UserPeriodSeconds);
+    }
+}
+
 // A save cut short by the kernel (as by a full disk) is reported and keeps the previous file.
 TEST(MeasureSettingsTest, ShortWriteKeepsThePreviousFile) {
     QTemporaryDir dir;

@@ -34,8 +34,9 @@ TEST(ChannelScalingTest, WordsReadInEachFormatAtTheEdges) {
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(c.scaling.Value(c.word), c.value) << c.name;
-        // The plot holds the words as signed integers: a value lies where its word does.
-        EXPECT_DOUBLE_EQ(c.scaling.PlottedWord(c.value), c.word) << c.name;
+        // The plot holds the words as the channel reads them: a value lies where its word does,
+        // an unsigned word's upper half above 32767, not below zero.
+        EXPECT_DOUBLE_EQ(c.scaling.PlottedWord(c.value), c.scaling.WordValue(c.word)) << c.name;
     }
 }
 
@@ -62,6 +63,10 @@ TEST(ChannelScalingTest, GainAndOffsetFollowTheFormatAndNamesRoundTrip) {
     EXPECT_FALSE(bad.IsValid());
     bad.FractionBits = 0;
     bad.Gain = std::nan("");
+    EXPECT_FALSE(bad.IsValid());
+    bad.Gain = 0.0;
+    EXPECT_FALSE(bad.IsValid()) << "every word would read as the offset";
+    bad.Gain = -0.0;
     EXPECT_FALSE(bad.IsValid());
 }
 

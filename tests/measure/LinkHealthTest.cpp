@@ -11,6 +11,7 @@
 namespace tracelet {
 namespace {
 
+// A typed period outside 1 ns .. 1 hour makes no sense for any target and is refused.
 TEST(SamplePeriodTest, TheUsersPeriodWinsOverTheMeasuredOne) {
     LinkHealth link;
     SamplePeriod period(link);
@@ -25,7 +26,7 @@ TEST(SamplePeriodTest, TheUsersPeriodWinsOverTheMeasuredOne) {
 
     period.SetUserSeconds(1e-3);
     EXPECT_DOUBLE_EQ(*period.Seconds(), 1e-3);
-    for (double bad : {0.0, -1.0, std::nan("")}) {
+    for (double bad : {0.0, -1.0, std::nan(""), 0.5e-9, 3601.0}) {
         period.SetUserSeconds(bad);
         EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6) << bad;
     }
@@ -46,6 +47,59 @@ TEST(LinkHealthTest, RatesAndTheOnePercentRule) {
     link.Start();
     EXPECT_FALSE(link.Unhealthy());
     EXPECT_EQ(link.FailedTests(), 0u);
+}
+
+// Joining a target that was already sending costs failed tests until the first frame; they are
+// shown apart and do not count against the line. Failures after the join do, and with no frame
+// at all (a wrong baud rate) every failure does.
+TEST(LinkHealthTest, FailuresWhileJoiningTheStreamAreShownApart) {
+    const struct {
+        const char* what;
+        std::uint64_t frames;
+        std::uint64_t failed;
+        std::optional<StreamJoin> join;
+        std::uint64_t counted;
+        bool unhealthy;
+        const char* summaryEnd;
+    } cases[] = {
+        {"joined mid-frame at RUN", 1000, 35, StreamJoin{44, 35}, 0, false,
+         "0 failed tests  joined after 44 bytes"},
+        {"noise after the join", 1000, 47, StreamJoin{44, 35}, 12, true,
+         "12 failed tests  joined after 44 bytes"},
+        {"never found a frame", 0, 900, std::nullopt, 900, true, "900 failed tests"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkHealth link;
+        link.Start();
+        link.Record(0, 0, 0, 0);
+        link.Record(1000, c.frames, c.frames * 9, c.failed, c.join);
+        EXPECT_EQ(link.FailedTests(), c.counted);
+        EXPECT_EQ(link.Unhealthy(), c.unhealthy);
+        EXPECT_TRUE(link.Summary().endsWith(QString::fromUtf8(c.summaryEnd)))
+            << link.Summary().toStdString();
+    }
+}
+
+// The period is measured over the whole run, from its first frame to its latest, not over the
+// last seconds only; the time after the last frame (a STOP, a stalled target) does not count.
+TEST(LinkHealthTest, TheRunsFrameRateCoversTheWholeRun) {
+    LinkHealth link;
+    link.Start();
+    std::uint64_t frames = 0;
+    link.Record(0, 0, 0, 0);
+    for (std::int64_t t = 20; t <= 10000; t += 20) {
+        frames += t <= 5000 ? 20 : 10;  // 1000 frames/s, then 500
+        link.Record(t, frames, frames * 9, 0);
+    }
+    for (std::int64_t t = 10020; t <= 20000; t += 100) {
+        link.Record(t, frames, frames * 9, 0);  // stalled, then stopped
+    }
+    ASSERT_TRUE(link.RunFramesPerSecond());
+    // From the first reading with frames (20 at 20 ms) to the last one that added some.
+    EXPECT_NEAR(*link.RunFramesPerSecond(), 7480.0 / 9.98, 1e-9);
+    SamplePeriod period(link);
+    EXPECT_NEAR(*period.MeasuredSeconds(), 9.98 / 7480.0, 1e-12);
 }
 
 // Views redraw on a real change only; a scaling that cannot be applied changes nothing.

@@ -289,7 +289,8 @@ TEST(PlotController, MouseMoveSnapsTheCursorAndWritesVisibleReadouts) {
     EXPECT_EQ(f.model.CursorPointer(), 100);
 }
 
-// A scaled channel's Dec readout is its engineering value with the unit; Hex keeps the word.
+// A scaled channel's Dec readout is its engineering value with the unit, to the decimals one
+// step of its word needs (10 bar over Q15: about 0.3 mbar a step); Hex keeps the word.
 TEST(PlotController, ScaledChannelsReadInEngineeringValues) {
     PlotFixture f;
     f.Fill(1495, 10, [](int c, std::int64_t) { return c == 0 ? -16384 : 7; });
@@ -307,7 +308,7 @@ TEST(PlotController, ScaledChannelsReadInEngineeringValues) {
 
     std::optional<ReadoutTexts> texts = f.controller.iPlotMouseMove(mouse);
     ASSERT_TRUE(texts);
-    EXPECT_EQ((*texts)[0], QStringLiteral("-5 bar"));
+    EXPECT_EQ((*texts)[0], QStringLiteral("-5.0000 bar"));
     EXPECT_EQ((*texts)[1], QStringLiteral("7")) << "an unscaled channel reads as before";
     f.controller.Hex1Click();
     texts = f.controller.iPlotMouseMove(mouse);

@@ -25,8 +25,9 @@ TEST(TickMarksTest, TimeTicksAreRoundSecondsAtSamplePositions) {
     EXPECT_DOUBLE_EQ(fine.positions[1], 1020.0);
 }
 
-// A scaled Y axis: a signed word scales linearly, so the ticks fall on round engineering values;
-// an unsigned one keeps the plain positions with its own labels; no scaling, the plain numbers.
+// A scaled Y axis: the value is linear in the word as read, so the ticks fall on round
+// engineering values, rising along the axis for signed and unsigned words alike; no scaling, the
+// plain numbers.
 TEST(TickMarksTest, EngineeringTicksFollowTheScaling) {
     ChannelScaling q15;
     q15.FractionBits = 15;
@@ -44,9 +45,11 @@ TEST(TickMarksTest, EngineeringTicksFollowTheScaling) {
 
     ChannelScaling counts;
     counts.Signed = false;
-    const TickMarks wrapped = TickMarks::Engineering(-20000.0, 40000.0, counts, 400, 100);
-    EXPECT_EQ(wrapped.positions, TickMarks::Plain(-20000.0, 40000.0, 400, 100).positions);
-    EXPECT_EQ(wrapped.labels.front().toStdString(), "45536") << "-20000 read unsigned";
+    counts.Gain = 0.5;
+    const TickMarks unsignedWords = TickMarks::Engineering(-7232.0, 80000.0, counts, 400, 100);
+    EXPECT_EQ(Labels(unsignedWords), (std::vector<std::string>{"0", "10000", "20000", "30000"}))
+        << "no jump where the signed words would wrap";
+    EXPECT_DOUBLE_EQ(unsignedWords.positions[3], 60000.0) << "the word 60000, above 32767";
     EXPECT_EQ(Labels(TickMarks::Plain(0.0, 300.0, 300, 100)),
               (std::vector<std::string>{"0", "100", "200", "300"}));
 }

@@ -8,11 +8,17 @@
 namespace tracelet {
 namespace {
 
+// The words of least and greatest value as the trace reads them (signed or unsigned).
 SampleRange BruteForce(const ChannelTrace& trace, std::uint64_t begin, std::uint64_t end) {
     SampleRange range{trace.SampleAtSequence(begin), trace.SampleAtSequence(begin)};
     for (std::uint64_t s = begin; s < end; ++s) {
-        range.min = std::min(range.min, trace.SampleAtSequence(s));
-        range.max = std::max(range.max, trace.SampleAtSequence(s));
+        const std::int16_t word = trace.SampleAtSequence(s);
+        if (trace.ReadWord(word) < trace.ReadWord(range.min)) {
+            range.min = word;
+        }
+        if (trace.ReadWord(word) > trace.ReadWord(range.max)) {
+            range.max = word;
+        }
     }
     return range;
 }
@@ -38,6 +44,8 @@ void ExpectEnvelopeMatches(ChannelTrace& trace, std::mt19937& random, int querie
     }
 }
 
+// Also while the words read as unsigned, where 32767 and 32768 are neighbours and -1 is the
+// largest word: switched on and off again with points held, the envelope follows at once.
 TEST(TraceEnvelope, MatchesBruteForceAcrossRingWrapAndClear) {
     for (std::int32_t capacity : {1, 7, 8, 9, 100, 4096, 5000, 70'001}) {
         SCOPED_TRACE(capacity);
@@ -52,6 +60,9 @@ TEST(TraceEnvelope, MatchesBruteForceAcrossRingWrapAndClear) {
         for (int round = 0; round < 40; ++round) {
             if (round == 25) {
                 trace.Clear();
+            }
+            if (round == 10 || round == 33) {
+                trace.SetUnsignedWords(round == 10);
             }
             const int n = batch(random);
             for (int i = 0; i < n; ++i) {

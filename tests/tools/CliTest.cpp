@@ -107,7 +107,8 @@ TEST(CliEndToEnd, DemoCaptureConvertsAndDescribes) {
     ASSERT_EQ(RunCli({"convert", "--period-us", "250", capture, timed}).exitCode, 0);
     const QList<QByteArray> lines = ReadFile(timed).split('\n');
     ASSERT_GE(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith("x,t [s],CH1 (20000008),")) << lines[0].constData();
+    EXPECT_TRUE(lines[0].startsWith("x,t [s] (typed period 0.00025 s),CH1 (20000008),"))
+        << lines[0].constData();
     EXPECT_TRUE(lines[2].startsWith("1,0.00025,")) << lines[2].constData();
     EXPECT_EQ(RunCli({"convert", capture, timed, "--period-us", "0"}).exitCode, 2);
     const QString mat = dir.filePath(QStringLiteral("demo.mat"));
