@@ -9,6 +9,7 @@
 #include "terminal/MacroDialog.h"
 #include "terminal/SendFrame.h"
 #include "terminal/SendHistory.h"
+#include "terminal/TerminalLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,10 +17,10 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -1031,7 +1032,9 @@ TEST_P(TerminalLogTest, LogHoldsAKnownExchangeAndTheStatusBarShowsIt) {
     EXPECT_FALSE(Child<QComboBox>("LogFormatBox")->isEnabled());
     auto* status = Child<QLabel>("LogStatus");
     EXPECT_TRUE(status->isVisible());
-    EXPECT_TRUE(status->text().contains(path));
+    // Whole once the status bar has made room for it.
+    EXPECT_TRUE(WaitFor([&] { return status->text().contains(path); }))
+        << status->text().toStdString();
 
     Open();
     Type(QStringLiteral("01 03 00 00 00 0A"), true);
@@ -1318,7 +1321,9 @@ TEST_F(TerminalAdditionsTest, LogStatusShortensALongPathAndKeepsTheSize) {
     Click("Button_Log");
     auto* status = Child<QLabel>("LogStatus");
     ASSERT_TRUE(WaitFor([&] { return status->isVisible(); }));
-    const QString size = QLocale::system().formattedDataSize(QFileInfo(path).size());
+    // So far the file holds its header line.
+    const QString size =
+        QLocale::system().formattedDataSize(LogHeaderText(QDateTime::currentDateTime()).size());
     EXPECT_TRUE(WaitFor([&] {
         const QString text = status->text();
         return text.startsWith(QStringLiteral("Log: ")) &&
