@@ -616,7 +616,9 @@ void TSComAssistantForm::SendBytes(const QByteArray& bytes) {
         return;
     }
     if (!port_.StartWrite(bytes)) {
-        statusBar()->showMessage(QStringLiteral("The port is not open: nothing was sent."),
+        statusBar()->showMessage(port_.IsOpen()
+                                     ? QStringLiteral("The port took no data: nothing was sent.")
+                                     : QStringLiteral("The port is not open: nothing was sent."),
                                  kStatusMessageMs);
         return;
     }
