@@ -48,9 +48,23 @@ void MiddleElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void MiddleElidedLabel::Fit() {
     const QFontMetrics metrics(font());
-    const int room = contentsRect().width() - 2 * margin() - metrics.horizontalAdvance(start_) -
-                     metrics.horizontalAdvance(end_);
-    setText(start_ + metrics.elidedText(middle_, Qt::ElideMiddle, std::max(room, 0)) + end_);
+    const int width = contentsRect().width() - 2 * margin();
+    const QString whole = start_ + middle_ + end_;
+    // Measured whole, as the size hint is: the parts' widths need not add up to it exactly.
+    if (metrics.horizontalAdvance(whole) <= width) {
+        setText(whole);
+        return;
+    }
+    const int room = width - metrics.horizontalAdvance(start_) - metrics.horizontalAdvance(end_);
+    const auto elided = [&](int middleWidth) {
+        return start_ + metrics.elidedText(middle_, Qt::ElideMiddle, std::max(middleWidth, 0)) +
+               end_;
+    };
+    QString text = elided(room);
+    if (const int excess = metrics.horizontalAdvance(text) - width; excess > 0) {
+        text = elided(room - excess);
+    }
+    setText(text);
 }
 
 }  // namespace tracelet
