@@ -70,6 +70,7 @@ bool SerialPort::DemoBackend::StartWrite(const QByteArray& bytes) {
     if (!open_) {
         return false;
     }
+    writeSize_ = bytes.size();
     writeSentAt_ = board_->CaughtUp().SendFromHost(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                   static_cast<std::size_t>(bytes.size())));
@@ -90,6 +91,7 @@ void SerialPort::DemoBackend::WriteTimerFired() {
         return;
     }
     board_->CaughtUp();
+    ReportBytesWritten(writeSize_);
     ReportWriteFinished(true);
 }
 

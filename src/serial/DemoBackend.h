@@ -54,6 +54,7 @@ class SerialPort::DemoBackend : public SerialPort::Backend {
     std::unique_ptr<DemoBoard>& board_;
     bool open_ = false;
     std::int64_t writeSentAt_ = 0;  // board time when the pending write's last byte has arrived
+    qint64 writeSize_ = 0;
     QTimer writeDone_;
 };
 

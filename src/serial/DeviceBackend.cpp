@@ -62,9 +62,11 @@ bool LineFramingTaken(QSerialPort& port, const PortSettings& settings) {
            (state.c_cflag & parityMask) == parity && (state.c_cflag & CSTOPB) == stop;
 }
 
-bool OutputDrained(QSerialPort& port) {
+// Bytes the driver has taken but not yet put on the line. A pseudo-terminal always reads 0: its
+// bytes wait in the far end's input instead, where they count as gone.
+qint64 DriverOutputQueue(QSerialPort& port) {
     int queued = 0;
-    return ::ioctl(port.handle(), TIOCOUTQ, &queued) != 0 || queued == 0;
+    return ::ioctl(port.handle(), TIOCOUTQ, &queued) == 0 ? std::max(queued, 0) : 0;
 }
 
 // Waits until the device takes more output: writing into a full driver queue fails with an
@@ -80,8 +82,8 @@ bool LineFramingTaken(QSerialPort&, const PortSettings&) {
     return true;
 }
 
-bool OutputDrained(QSerialPort&) {
-    return true;
+qint64 DriverOutputQueue(QSerialPort&) {
+    return 0;
 }
 
 bool WaitUntilWritable(QSerialPort&, int millis) {
@@ -98,6 +100,10 @@ bool LineStateReadable(QSerialPort& port) {
 #else
     return port.isOpen();
 #endif
+}
+
+bool OutputDrained(QSerialPort& port) {
+    return DriverOutputQueue(port) == 0;
 }
 
 }  // namespace
@@ -150,7 +156,10 @@ void SerialPort::DeviceBackend::Close() {
     // No callbacks from here on: Close may run inside one of them.
     port_.disconnect(this);
     if (port_.isOpen()) {
-        port_.clear(QSerialPort::AllDirections);
+        // Output is dropped only where the driver still holds some (a close would wait for it
+        // to drain); on a pseudo-terminal dropping it would also take bytes the far end has
+        // been sent but not yet read.
+        port_.clear(OutputDrained(port_) ? QSerialPort::Input : QSerialPort::AllDirections);
         port_.close();
     }
 }
@@ -211,7 +220,9 @@ bool SerialPort::DeviceBackend::HandOverOutput(const QDeadlineTimer& deadline) {
 void SerialPort::DeviceBackend::Purge() {
     writePending_ = false;
     writePoll_.stop();
-    port_.clear(QSerialPort::AllDirections);
+    // As in Close: output that has left stays gone, also on a pseudo-terminal.
+    const bool outputHeld = port_.bytesToWrite() > 0 || !OutputDrained(port_);
+    port_.clear(outputHeld ? QSerialPort::AllDirections : QSerialPort::Input);
 }
 
 bool SerialPort::DeviceBackend::StartWrite(const QByteArray& bytes) {
@@ -221,6 +232,9 @@ bool SerialPort::DeviceBackend::StartWrite(const QByteArray& bytes) {
     }
     writeDeadline_.setRemainingTime(
         WriteTimeLimit(settings_, static_cast<std::size_t>(bytes.size())));
+    writeSize_ = bytes.size();
+    writeLeft_ = 0;
+    stallReported_ = false;
     writePending_ = true;
     writePoll_.start();
     return true;
@@ -230,11 +244,24 @@ void SerialPort::DeviceBackend::CheckPendingWrite() {
     if (!writePending_) {
         return;
     }
-    if (port_.bytesToWrite() == 0 && OutputDrained(port_)) {
+    const qint64 queued = port_.bytesToWrite() + DriverOutputQueue(port_);
+    const qint64 left = std::max(writeSize_ - queued, writeLeft_);
+    if (left > writeLeft_) {
+        const qint64 more = left - writeLeft_;
+        writeLeft_ = left;
+        ReportBytesWritten(more);
+        // A listener may have closed or purged the port.
+        if (!writePending_) {
+            return;
+        }
+    }
+    if (queued == 0) {
         FinishPendingWrite(true);
-    } else if (writeDeadline_.hasExpired()) {
-        port_.clear(QSerialPort::Output);
-        FinishPendingWrite(false);
+    } else if (writeDeadline_.hasExpired() && !stallReported_) {
+        // Nothing is dropped: what is left goes once the line takes data again, so the far end
+        // never sees the rest of a frame replaced by the next one.
+        stallReported_ = true;
+        ReportWriteStalled();
     }
 }
 

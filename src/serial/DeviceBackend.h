@@ -33,9 +33,14 @@ class SerialPort::DeviceBackend : public SerialPort::Backend {
 
     QSerialPort port_;
     PortSettings settings_;
-    // The background write: polled until the device's output queue is empty.
+    // The background write: polled until the device's output queue is empty, reporting its
+    // bytes as they leave.
     QTimer writePoll_;
     QDeadlineTimer writeDeadline_;
+    qint64 writeSize_ = 0;
+    // Bytes of the background write reported as gone from the device.
+    qint64 writeLeft_ = 0;
+    bool stallReported_ = false;
     bool writePending_ = false;
     bool accessRefused_ = false;
 };

@@ -128,6 +128,18 @@ void SerialPort::HandleWriteFinished(Backend& from, bool ok) {
     }
 }
 
+void SerialPort::HandleBytesWritten(Backend& from, qint64 count) {
+    if (&from == backend_) {
+        emit BytesWritten(count);
+    }
+}
+
+void SerialPort::HandleWriteStalled(Backend& from) {
+    if (&from == backend_) {
+        emit WriteStalled();
+    }
+}
+
 bool SerialPort::ReleaseBackend() {
     Backend* backend = std::exchange(backend_, nullptr);
     if (backend == nullptr) {

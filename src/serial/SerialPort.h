@@ -52,8 +52,11 @@ class SerialPort : public QObject {
 
     // Starts a write that completes in the background; WriteFinished reports the outcome, also
     // when ClosePort, PurgePort or a lost device ends the write early (then false, before that
-    // call returns). Returns false (and emits nothing) when the port is closed or a write is
-    // still pending. WritePort refuses to write while a write is pending.
+    // call returns). BytesWritten reports its bytes as they leave the device. A write the line
+    // has not taken within its bound is reported by WriteStalled and stays pending: its bytes
+    // go when the line takes data again, or are dropped by ClosePort and PurgePort. Returns
+    // false (and emits nothing) when the port is closed or a write is still pending. WritePort
+    // refuses to write while a write is pending.
     bool StartWrite(const QByteArray& bytes);
     bool WritePending() const;
 
@@ -65,6 +68,10 @@ class SerialPort : public QObject {
     // The port has already been closed when this is emitted.
     void DeviceLost(const QString& displayName);
     void WriteFinished(bool ok);
+    // More bytes of the background write have left the device (not merely the program).
+    void BytesWritten(qint64 count);
+    // The background write has passed its bound; emitted once per write.
+    void WriteStalled();
 
   private:
     class Backend;
@@ -75,6 +82,8 @@ class SerialPort : public QObject {
     // Called by the backend in use; calls from a backend that was let go are ignored.
     void HandleDeviceLost(Backend& from);
     void HandleWriteFinished(Backend& from, bool ok);
+    void HandleBytesWritten(Backend& from, qint64 count);
+    void HandleWriteStalled(Backend& from);
     // Closes the backend and disposes of it once control is back in the event loop; returns
     // whether a write was still pending.
     bool ReleaseBackend();

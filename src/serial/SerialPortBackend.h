@@ -23,8 +23,8 @@ class SerialPort::Backend : public QObject {
     explicit Backend(SerialPort& owner) : QObject(&owner), owner_(owner) {}
 
     virtual OpenStep Open(const PortSettings& settings) = 0;
-    // Discards pending output and releases the device; a pending write is dropped silently
-    // (the port reports it).
+    // Releases the device, discarding output it still holds; a pending write is dropped
+    // silently (the port reports it).
     virtual void Close() = 0;
     virtual std::size_t Read(std::uint8_t* buffer) = 0;
     virtual bool Write(const std::uint8_t* bytes, std::size_t count) = 0;
@@ -39,6 +39,8 @@ class SerialPort::Backend : public QObject {
     // Called by the backends; the port ignores a backend it no longer holds.
     void ReportDeviceLost() { owner_.HandleDeviceLost(*this); }
     void ReportWriteFinished(bool ok) { owner_.HandleWriteFinished(*this, ok); }
+    void ReportBytesWritten(qint64 count) { owner_.HandleBytesWritten(*this, count); }
+    void ReportWriteStalled() { owner_.HandleWriteStalled(*this); }
 
   private:
     SerialPort& owner_;

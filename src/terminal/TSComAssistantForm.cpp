@@ -5,6 +5,7 @@
 #include "DisplayText.h"
 #include "InputText.h"
 #include "MacroDialog.h"
+#include "MiddleElidedLabel.h"
 #include "ReceivedBlockText.h"
 #include "SendBoxKeys.h"
 #include "SendFrame.h"
@@ -35,7 +36,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <span>
+#include <vector>
 
 static_assert(tracelet::TSComAssistantForm::kReceiveBlockSize == tracelet::SerialPort::kReadBound);
 
@@ -58,6 +61,8 @@ ClickableLabel* CounterLabel(const QString& objectName, QWidget* parent) {
     return label;
 }
 
+constexpr int kStatusMessageMs = 3000;
+
 template <typename Widget>
 Widget* Named(Widget* widget, const QString& objectName) {
     widget->setObjectName(objectName);
@@ -72,13 +77,15 @@ TSComAssistantForm::TSComAssistantForm(SerialPort& port, UserDialogs& dialogs, Q
       port_(port),
       dialogs_(dialogs),
       settingsPath_(std::move(settingsPath)),
-      macroRepeater_([this] { return port_.WritePending(); },
-                     [this](std::size_t index) { SendMacro(index); }, this),
+      macroRepeater_([this] { return LineBusy(); }, [this](std::size_t index) { SendMacro(index); },
+                     this),
       log_(dialogs, this) {
     setObjectName(QStringLiteral("DAzoAssistantForm"));
     setWindowTitle(QStringLiteral("DAzo Assistant"));
     receiveTimer_.setObjectName(QStringLiteral("ReceiveTimer"));
     receiveTimer_.setTimerType(Qt::PreciseTimer);
+    readTimer_.setObjectName(QStringLiteral("ReadTimer"));
+    readTimer_.setTimerType(Qt::PreciseTimer);
     autoSendTimer_.setObjectName(QStringLiteral("AutoSendTimer"));
     autoSendTimer_.setTimerType(Qt::PreciseTimer);
     BuildControls();
@@ -252,8 +259,7 @@ void TSComAssistantForm::BuildControls() {
     StatusText = Named(new ClickableLabel(statusBar()), QStringLiteral("StatusText"));
     StatusText->setToolTip(QStringLiteral("Click to change the port settings"));
     statusBar()->addWidget(StatusText, 1);
-    LogStatus = Named(new QLabel(statusBar()), QStringLiteral("LogStatus"));
-    LogStatus->setTextFormat(Qt::PlainText);
+    LogStatus = Named(new MiddleElidedLabel(statusBar()), QStringLiteral("LogStatus"));
     LogStatus->hide();
     statusBar()->addPermanentWidget(LogStatus);
 }
@@ -316,6 +322,7 @@ void TSComAssistantForm::ConnectControls() {
             &TSComAssistantForm::Button_StopReceiveClick);
     connect(Label1, &ClickableLabel::clicked, this, &TSComAssistantForm::Label1Click);
     connect(&receiveTimer_, &QTimer::timeout, this, &TSComAssistantForm::ReceiveTick);
+    connect(&readTimer_, &QTimer::timeout, this, &TSComAssistantForm::ReadArrived);
 
     connect(Button_Send, &QPushButton::clicked, this, &TSComAssistantForm::Button_SendClick);
     connect(Button_Stop, &QPushButton::clicked, this, &TSComAssistantForm::Button_StopClick);
@@ -328,9 +335,11 @@ void TSComAssistantForm::ConnectControls() {
     // happened to be reading when the device went away.
     connect(&port_, &SerialPort::DeviceLost, this, &TSComAssistantForm::HandleDeviceLost,
             Qt::QueuedConnection);
-    connect(&port_, &SerialPort::WriteFinished, this, &TSComAssistantForm::UpdateSendButton,
+    connect(&port_, &SerialPort::BytesWritten, this, &TSComAssistantForm::BytesLeft,
             Qt::QueuedConnection);
-    connect(&port_, &SerialPort::WriteFinished, &macroRepeater_, &MacroRepeater::LineFreed,
+    connect(&port_, &SerialPort::WriteFinished, this, &TSComAssistantForm::WriteEnded,
+            Qt::QueuedConnection);
+    connect(&port_, &SerialPort::WriteStalled, this, &TSComAssistantForm::WriteStalled,
             Qt::QueuedConnection);
 
     connect(SendHistoryBox, &QComboBox::activated, this, &TSComAssistantForm::HistoryPicked);
@@ -368,10 +377,11 @@ void TSComAssistantForm::SetPortSummary(const QString& summary) {
 }
 
 void TSComAssistantForm::closeEvent(QCloseEvent* event) {
-    receiveTimer_.stop();
+    StopReceiving();
     autoSendTimer_.stop();
     macroRepeater_.StopAll();
-    port_.PurgePort();
+    // Closing drops whatever has not left and never waits; a purge first would also take, on a
+    // pseudo-terminal, bytes the far end has been sent but not read yet.
     port_.ClosePort();
     EnterClosedState();
     // Nothing passes while the window is closed: the log file is finished now.
@@ -404,7 +414,7 @@ void TSComAssistantForm::OpenPort() {
         return;
     }
     if (receiveEnabled_) {
-        receiveTimer_.start(kReceivePeriodMs);
+        StartReceiving();
     }
     emit PortOpened();
     Button_OpenClose->setText(QStringLiteral("Close"));
@@ -434,13 +444,23 @@ void TSComAssistantForm::HandleDeviceLost(const QString& displayName) {
     dialogs_.ShowMessage(QStringLiteral("Read %1 Err!").arg(displayName));
 }
 
-void TSComAssistantForm::Button_StopReceiveClick() {
+void TSComAssistantForm::StartReceiving() {
+    receiveTimer_.start(kReceivePeriodMs);
+    readTimer_.start(kReadPeriodMs);
+}
+
+void TSComAssistantForm::StopReceiving() {
     receiveTimer_.stop();
+    readTimer_.stop();
+}
+
+void TSComAssistantForm::Button_StopReceiveClick() {
+    StopReceiving();
     if (receiveEnabled_) {
         Button_StopReceive->setText(QStringLiteral("Receive Enable"));
         receiveEnabled_ = false;
     } else {
-        receiveTimer_.start(kReceivePeriodMs);
+        StartReceiving();
         Button_StopReceive->setText(QStringLiteral("Stop receiving"));
         receiveEnabled_ = true;
     }
@@ -451,17 +471,33 @@ void TSComAssistantForm::Label1Click() {
     Label1->setText(QStringLiteral("0"));
 }
 
-void TSComAssistantForm::ReceiveTick() {
+void TSComAssistantForm::ReadArrived() {
+    if (!arrived_.HasRoom()) {
+        return;
+    }
     const std::size_t count = port_.ReadPort(receiveBlock_.data());
-    receivedCount_ += static_cast<std::int64_t>(count);
-    Label1->setText(QString::number(receivedCount_));
-    ApplyClearingRule(*Memo2);
     if (count == 0) {
         return;
     }
     const std::span<const std::uint8_t> block(receiveBlock_.data(), count);
     const QTime now = QTime::currentTime();
+    arrived_.Add(block, now);
     log_.Record(LogDirection::Received, block, now);
+}
+
+void TSComAssistantForm::ReceiveTick() {
+    ReadArrived();
+    const std::vector<ArrivedBytes::Piece> pieces = arrived_.Take();
+    QByteArray block;
+    for (const ArrivedBytes::Piece& piece : pieces) {
+        block += piece.bytes;
+    }
+    receivedCount_ += block.size();
+    Label1->setText(QString::number(receivedCount_));
+    ApplyClearingRule(*Memo2);
+    if (block.isEmpty()) {
+        return;
+    }
     ReceiveView view;
     if (CheckBoxHexDump->isChecked()) {
         view.format = ReceiveView::Format::Dump;
@@ -469,9 +505,22 @@ void TSComAssistantForm::ReceiveTick() {
         view.format = ReceiveView::Format::Text;
     }
     view.timestamps = CheckBoxTimestamps->isChecked();
-    // The last block is empty when the display is, or when it ends in a line break.
-    const bool atLineStart = Memo2->document()->lastBlock().text().isEmpty();
-    AppendToDisplay(*Memo2, ReceivedBlockText(block, view, crPending_, now, atLineStart));
+    const auto show = [&](const QByteArray& bytes, const QTime& at) {
+        // The last block is empty when the display is, or when it ends in a line break.
+        const bool atLineStart = Memo2->document()->lastBlock().text().isEmpty();
+        const std::span<const std::uint8_t> span(
+            reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size()));
+        AppendToDisplay(*Memo2, ReceivedBlockText(span, view, crPending_, at, atLineStart));
+    };
+    if (view.timestamps) {
+        // Each piece under the time it was read.
+        for (const ArrivedBytes::Piece& piece : pieces) {
+            show(piece.bytes, piece.at);
+        }
+    } else {
+        show(block, pieces.front().at);
+    }
 }
 
 // ---- sending ----
@@ -540,7 +589,11 @@ void TSComAssistantForm::StopAutoSend() {
 void TSComAssistantForm::UpdateSendButton() {
     // Busy while auto-sending and while a write is on its way, so a slow line never has two
     // writes of ours queued.
-    Button_Send->setEnabled(!autoSendTimer_.isActive() && !port_.WritePending());
+    Button_Send->setEnabled(!autoSendTimer_.isActive() && !LineBusy());
+}
+
+bool TSComAssistantForm::LineBusy() const {
+    return !outgoing_.IsIdle() || port_.WritePending();
 }
 
 void TSComAssistantForm::AutoSendTick() {
@@ -548,7 +601,7 @@ void TSComAssistantForm::AutoSendTick() {
 }
 
 void TSComAssistantForm::SendUnlessBusy(const QByteArray& bytes) {
-    if (port_.WritePending()) {
+    if (LineBusy()) {
         return;
     }
     SendBytes(bytes);
@@ -559,14 +612,58 @@ void TSComAssistantForm::SendFrame() {
 }
 
 void TSComAssistantForm::SendBytes(const QByteArray& bytes) {
-    if (!bytes.isEmpty() && port_.StartWrite(bytes)) {
-        log_.Record(LogDirection::Sent,
-                    {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                     static_cast<std::size_t>(bytes.size())},
-                    QTime::currentTime());
+    if (bytes.isEmpty()) {
+        return;
+    }
+    if (!port_.StartWrite(bytes)) {
+        statusBar()->showMessage(port_.IsOpen()
+                                     ? QStringLiteral("The port took no data: nothing was sent.")
+                                     : QStringLiteral("The port is not open: nothing was sent."),
+                                 kStatusMessageMs);
+        return;
+    }
+    outgoing_.HandOver(bytes, OutgoingFrame::Clock::now());
+}
+
+void TSComAssistantForm::BytesLeft(qint64 count) {
+    const QByteArray bytes = outgoing_.Written(count, OutgoingFrame::Clock::now());
+    if (bytes.isEmpty()) {
+        return;
     }
     sentCount_ += bytes.size();
     ShowSentCount();
+    log_.Record(LogDirection::Sent,
+                {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                 static_cast<std::size_t>(bytes.size())},
+                QTime::currentTime());
+}
+
+void TSComAssistantForm::WriteEnded() {
+    // After a close, a purge or a lost device: what had not left is not counted.
+    if (const qint64 dropped = outgoing_.Drop(); dropped > 0) {
+        statusBar()->showMessage(
+            QStringLiteral("%1 bytes of the last frame were not sent.").arg(dropped),
+            kStatusMessageMs);
+    }
+    UpdateSendButton();
+    macroRepeater_.LineFreed();
+}
+
+void TSComAssistantForm::WriteStalled() {
+    if (outgoing_.IsIdle()) {
+        return;  // the line took the rest meanwhile
+    }
+    // Stopped before the message, whose own event loop would run their timers.
+    autoSendTimer_.stop();
+    macroRepeater_.StopAll();
+    UpdateSendButton();
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        outgoing_.Waiting(OutgoingFrame::Clock::now()));
+    const qint64 seconds = std::max<qint64>(1, (waited.count() + 500) / 1000);
+    dialogs_.ShowMessage(QStringLiteral("The line took no data for %1 s: periodic sending "
+                                        "stopped, %2 bytes of the last frame were not sent")
+                             .arg(seconds)
+                             .arg(outgoing_.Unsent()));
 }
 
 void TSComAssistantForm::ShowSentCount() {
@@ -666,11 +763,11 @@ void TSComAssistantForm::MacroClicked(std::size_t index) {
         }
         return;
     }
-    if (port_.WritePending()) {
+    if (LineBusy()) {
         // Never queued behind a write still on the line.
         statusBar()->showMessage(
             QStringLiteral("The line is busy: %1 was not sent.").arg(MacroCaption(macro, index)),
-            3000);
+            kStatusMessageMs);
         return;
     }
     SendMacro(index);
@@ -720,8 +817,9 @@ void TSComAssistantForm::ShowLogStatus() {
     LogFormatBox->setEnabled(!logging);
     LogStatus->setVisible(logging);
     if (logging) {
-        LogStatus->setText(QStringLiteral("Log: %1  %2")
-                               .arg(log_.Path(), QLocale::system().formattedDataSize(log_.Size())));
+        LogStatus->SetParts(
+            QStringLiteral("Log: "), log_.Path(),
+            QStringLiteral("  ") + QLocale::system().formattedDataSize(log_.Size()));
     }
 }
 

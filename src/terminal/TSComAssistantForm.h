@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ArrivedBytes.h"
 #include "LineEnding.h"
 #include "Macro.h"
 #include "MacroRepeater.h"
+#include "OutgoingFrame.h"
 #include "SendHistory.h"
 #include "TerminalLog.h"
 #include "TerminalSettings.h"
@@ -27,6 +29,7 @@ class QPushButton;
 namespace tracelet {
 
 class ClickableLabel;
+class MiddleElidedLabel;
 class SerialPort;
 class UserDialogs;
 
@@ -41,6 +44,8 @@ class TSComAssistantForm : public QMainWindow {
     Q_OBJECT
   public:
     static constexpr int kReceivePeriodMs = 200;
+    // How often arriving bytes are read, so their time stamps are this close to their arrival.
+    static constexpr int kReadPeriodMs = 10;
     static constexpr std::size_t kReceiveBlockSize = 8192;  // as SerialPort::kReadBound
     static constexpr int kMaxInputCharacters = 750;
     static constexpr int kMinAutoSendPeriodMs = 1;
@@ -82,6 +87,10 @@ class TSComAssistantForm : public QMainWindow {
     void Button_OpenCloseClick();
     void Button_StopReceiveClick();
     void Label1Click();
+    void StartReceiving();
+    void StopReceiving();
+    // Takes what the port holds into arrived_, stamped and logged now.
+    void ReadArrived();
     void ReceiveTick();
     void HandleDeviceLost(const QString& displayName);
 
@@ -97,12 +106,19 @@ class TSComAssistantForm : public QMainWindow {
     void EnterClosedState();
     void StopAutoSend();
     void UpdateSendButton();
-    // Hands the frame to the port and counts it; a write that cannot start counts too.
+    // A frame of ours has bytes that have not left yet.
+    bool LineBusy() const;
+    // Hands the frame to the port; it is counted and logged as its bytes leave.
     void SendFrame();
     void SendBytes(const QByteArray& bytes);
-    // A periodic send drops a tick that falls due while a write is still on the line: the line
-    // decides the pace, and the count stays what was handed to the port.
+    // A periodic send drops a tick that falls due while a frame is still on its way: the line
+    // decides the pace, and a frame never starts before the last one has left whole.
     void SendUnlessBusy(const QByteArray& bytes);
+    void BytesLeft(qint64 count);
+    void WriteEnded();
+    // The line has taken nothing for longer than the write's bound: periodic sending stops, and
+    // the rest of the frame goes only if the line takes data again.
+    void WriteStalled();
     // The input as one frame of at most maxLength bytes, or nothing after telling the user why.
     std::optional<QByteArray> BuildFrameFromInput(std::size_t maxLength);
     SendInput CurrentInput() const;
@@ -127,11 +143,14 @@ class TSComAssistantForm : public QMainWindow {
     std::int64_t receivedCount_ = 0;
     bool crPending_ = false;
     QTimer receiveTimer_{this};
+    QTimer readTimer_{this};
     std::array<std::uint8_t, kReceiveBlockSize> receiveBlock_{};
+    ArrivedBytes arrived_{kReceiveBlockSize};
 
     QByteArray sendFrame_;
     int autoSendPeriod_ = 30;
     std::int64_t sentCount_ = 0;
+    OutgoingFrame outgoing_;
     QTimer autoSendTimer_{this};
 
     QString settingsPath_;
@@ -166,7 +185,7 @@ class TSComAssistantForm : public QMainWindow {
     std::array<QPushButton*, kMacroCount> macroButtons_{};
     QPushButton* Button_Log = nullptr;
     QComboBox* LogFormatBox = nullptr;
-    QLabel* LogStatus = nullptr;
+    MiddleElidedLabel* LogStatus = nullptr;
 };
 
 }  // namespace tracelet

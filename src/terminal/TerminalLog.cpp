@@ -4,6 +4,8 @@
 #include "HostTime.h"
 #include "common/UserDialogs.h"
 
+#include <QDateTime>
+
 namespace tracelet {
 
 TerminalLog::TerminalLog(UserDialogs& dialogs, QObject* parent)
@@ -30,8 +32,11 @@ bool TerminalLog::Start(const QString& path, LogFormat format) {
     size_ = 0;
     writer_.emplace(file_);
     flushTimer_.start();
+    if (format_ == LogFormat::HexDump) {
+        Write(LogHeaderText(QDateTime::currentDateTime()).toLatin1());
+    }
     emit Changed();
-    return true;
+    return IsLogging();
 }
 
 void TerminalLog::Stop() {
@@ -51,10 +56,12 @@ void TerminalLog::Record(LogDirection direction, std::span<const std::uint8_t> b
     if (!writer_ || bytes.empty()) {
         return;
     }
-    const QByteArray text = format_ == LogFormat::Raw
-                                ? QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<qsizetype>(bytes.size()))
-                                : LogBlockText(direction, bytes, at).toLatin1();
+    Write(format_ == LogFormat::Raw ? QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<qsizetype>(bytes.size()))
+                                    : LogBlockText(direction, bytes, at).toLatin1());
+}
+
+void TerminalLog::Write(const QByteArray& text) {
     if (!writer_->Write(text)) {
         Fail();
         return;
@@ -87,6 +94,11 @@ void TerminalLog::Close() {
     // Nothing is left in the buffer after a good flush; after a failure what is left cannot be
     // written, and closing must not try again.
     file_.close();
+}
+
+QString LogHeaderText(const QDateTime& start) {
+    return QStringLiteral("DAzo Assistant log started ") +
+           start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\n');
 }
 
 QString LogBlockText(LogDirection direction, std::span<const std::uint8_t> bytes, const QTime& at) {

@@ -2,6 +2,7 @@
 
 #include "files/AtomicSave.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -17,7 +18,8 @@ namespace tracelet {
 class UserDialogs;
 
 enum class LogFormat {
-    HexDump,  // a line with the host time, the direction and the count per block, then its dump
+    HexDump,  // a header line with the start date; per block a line with the host time, the
+              // direction and the count, then its dump
     Raw,      // the bytes of both directions as they passed, nothing added
 };
 
@@ -54,6 +56,7 @@ class TerminalLog : public QObject {
     void Changed();
 
   private:
+    void Write(const QByteArray& text);
     void Flush();
     void Fail();
     void Close();
@@ -67,6 +70,9 @@ class TerminalLog : public QObject {
     bool grew_ = false;
     QTimer flushTimer_;
 };
+
+// The hex dump log's first line: when it started, with the date, which the blocks' times leave out.
+QString LogHeaderText(const QDateTime& start);
 
 // One block as the hex dump log shows it: "hh:mm:ss.zzz RX 5 bytes" (TX for sent), then its dump.
 QString LogBlockText(LogDirection direction, std::span<const std::uint8_t> bytes, const QTime& at);

@@ -207,25 +207,64 @@ TEST_F(SerialPortTest, WritesThatCannotLeaveFailWithinTheirBound) {
     // A fast line, so the bound is short; the far end reads nothing, so the bytes pile up.
     settings.BaudRate = 4000000;
     ASSERT_TRUE(port.OpenPort());
-    QSignalSpy finished(&port, &SerialPort::WriteFinished);
-    for (const bool background : {false, true}) {
-        SCOPED_TRACE(background ? "background write" : "write");
-        const QByteArray flood = Pattern(200000);
-        if (background) {
-            ASSERT_TRUE(port.StartWrite(flood));
-            ASSERT_TRUE(finished.wait(10000));
-            EXPECT_FALSE(finished.at(0).at(0).toBool());
-        } else {
-            EXPECT_FALSE(Write(flood));
-        }
-        EXPECT_TRUE(port.IsOpen());
+    const QByteArray flood = Pattern(200000);
+    EXPECT_FALSE(Write(flood));
+    EXPECT_TRUE(port.IsOpen());
 
-        // What was left unsent is gone, and the port works again once the far end reads.
-        while (!pty.ReceiveAvailable(100ms).isEmpty()) {
+    // What was left unsent is gone, and the port works again once the far end reads.
+    while (!pty.ReceiveAvailable(100ms).isEmpty()) {
+    }
+    const QByteArray marker("marker");
+    EXPECT_TRUE(Write(marker));
+    EXPECT_EQ(pty.ReceiveAvailable(100ms), marker);
+}
+
+TEST_F(SerialPortTest, StalledBackgroundWriteIsReportedAndKeepsEveryByte) {
+    settings.BaudRate = 4000000;
+    ASSERT_TRUE(port.OpenPort());
+    QSignalSpy finished(&port, &SerialPort::WriteFinished);
+    QSignalSpy stalled(&port, &SerialPort::WriteStalled);
+    qint64 written = 0;
+    QObject::connect(&port, &SerialPort::BytesWritten, [&](qint64 count) { written += count; });
+
+    const QByteArray flood = Pattern(200000);
+    ASSERT_TRUE(port.StartWrite(flood));
+    ASSERT_TRUE(stalled.wait(10000));
+    EXPECT_TRUE(port.WritePending());
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_LT(written, flood.size());
+
+    // Once the far end reads, the rest follows the bytes already sent: nothing lost or torn.
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    while (received.size() < flood.size() && clock.elapsed() < 30000) {
+        QTest::qWait(2);
+        received += pty.ReceiveAvailable(0ms);
+    }
+    EXPECT_EQ(received, flood);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(written, flood.size());
+    EXPECT_EQ(stalled.count(), 1);
+}
+
+TEST_F(SerialPortTest, CloseAndPurgeKeepWhatTheFarEndHasNotReadYet) {
+    // On a pseudo-terminal, bytes that left wait in the far end's input; dropping the port's
+    // output must not take them.
+    for (const bool purge : {false, true}) {
+        SCOPED_TRACE(purge ? "purge" : "close");
+        ASSERT_TRUE(port.OpenPort());
+        const QByteArray bytes = Pattern(1000);
+        ASSERT_TRUE(port.StartWrite(bytes));
+        QTRY_VERIFY_WITH_TIMEOUT(!port.WritePending(), 5000);
+        if (purge) {
+            port.PurgePort();
+        } else {
+            port.ClosePort();
         }
-        const QByteArray marker("marker");
-        EXPECT_TRUE(Write(marker));
-        EXPECT_EQ(pty.ReceiveAvailable(100ms), marker);
+        EXPECT_EQ(pty.ReceiveAtLeast(static_cast<std::size_t>(bytes.size())), bytes);
+        port.ClosePort();
     }
 }
 

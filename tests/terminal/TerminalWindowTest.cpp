@@ -9,12 +9,16 @@
 #include "terminal/MacroDialog.h"
 #include "terminal/SendFrame.h"
 #include "terminal/SendHistory.h"
+#include "terminal/TerminalLog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
@@ -26,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -396,13 +401,9 @@ TEST_P(AutoSendStopTest, SendsWholeFramesUntilStopped) {
 
     EXPECT_EQ(received.size() % 4, 0);
     EXPECT_EQ(received, QByteArray("\x11\x22\x33\x44").repeated(received.size() / 4));
-    const qint64 counted = Text("Label3").toLongLong();
-    if (GetParam() == StopBy::StopSending) {
-        EXPECT_EQ(counted, received.size());
-    } else {
-        // Closing may drop a frame that was handed over but not yet on the line.
-        EXPECT_GE(counted, received.size());
-    }
+    // Whichever way it stops, a frame dropped before it left is not counted.
+    EXPECT_TRUE(WaitFor([&] { return Text("Label3").toLongLong() == received.size(); }))
+        << Text("Label3").toStdString() << " counted, " << received.size() << " received";
 
     const QString countAfterStop = Text("Label3");
     QTest::qWait(300);
@@ -1031,7 +1032,9 @@ TEST_P(TerminalLogTest, LogHoldsAKnownExchangeAndTheStatusBarShowsIt) {
     EXPECT_FALSE(Child<QComboBox>("LogFormatBox")->isEnabled());
     auto* status = Child<QLabel>("LogStatus");
     EXPECT_TRUE(status->isVisible());
-    EXPECT_TRUE(status->text().contains(path));
+    // Whole once the status bar has made room for it.
+    EXPECT_TRUE(WaitFor([&] { return status->text().contains(path); }))
+        << status->text().toStdString();
 
     Open();
     Type(QStringLiteral("01 03 00 00 00 0A"), true);
@@ -1043,7 +1046,8 @@ TEST_P(TerminalLogTest, LogHoldsAKnownExchangeAndTheStatusBarShowsIt) {
     const QByteArray raw = QByteArray("\x01\x03\x00\x00\x00\x0A\x01\x03\x02\x00\x2A", 11);
     const QString time = QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d{3}");
     const QRegularExpression dump(
-        QStringLiteral("^") + time +
+        QStringLiteral("^DAzo Assistant log started \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\n") +
+        time +
         QStringLiteral(
             " TX 6 bytes\\n"
             "0000  01 03 00 00 00 0A                                 \\|\\.\\.\\.\\.\\.\\.\\|\\n") +
@@ -1155,6 +1159,181 @@ TEST_F(TerminalAdditionsTest, SettingsComeBackInTheNextSessionBesideTheMeasuring
     ASSERT_EQ(history->count(), 1);
     EXPECT_EQ(history->itemText(0), QStringLiteral("HEX 12 34"));
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+// ---- A far end that stops reading ----
+
+enum class StallEnd { FarEndReadsAgain, Close };
+
+class StalledLineTest : public TerminalAdditionsTest,
+                        public ::testing::WithParamInterface<StallEnd> {};
+
+// The far end stops reading for longer than a write may take (firmware that stops reading, a
+// bridge that stalls): Auto Send and a periodic macro, both every 5 ms, fill the line until it
+// takes nothing more. Periodic sending then stops with a message, the terminal stays open, and the
+// sent count and the log hold exactly the bytes the far end gets, in whole frames (but for the one
+// a Close cut short).
+TEST_P(StalledLineTest, CountAndLogHoldWhatTheFarEndGotInWholeFrames) {
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("sent.bin"));
+    Choose("LogFormatBox", 1);
+    dialogs.QueueFileAnswer(logPath);
+    Click("Button_Log");
+    ASSERT_EQ(Text("Button_Log"), QStringLiteral("Stop Log"));
+    const QByteArray autoFrame(250, '\x11');
+    const QByteArray macroFrame(100, '\x22');
+    DefineMacro(1, {QStringLiteral("Poll"), QStringLiteral("22 ").repeated(100), true, false, 5});
+    Open();
+    Child<QCheckBox>("CheckBox1")->setChecked(true);
+    Child<QLineEdit>("Edit1")->setText(QStringLiteral("5"));
+    SetInput(QStringLiteral("11 ").repeated(250), true);
+    Click("Button_Send");
+    QTest::mouseClick(Macro(1), Qt::LeftButton);
+
+    // Nothing is read from the line meanwhile.
+    ASSERT_TRUE(WaitFor([&] { return !dialogs.MessageTexts().isEmpty(); }, 30000));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+    const QRegularExpression stalled(
+        QStringLiteral("^The line took no data for (\\d+) s: periodic sending stopped, (\\d+) "
+                       "bytes of the last frame were not sent$"));
+    const QRegularExpressionMatch match = stalled.match(dialogs.MessageTexts().front());
+    ASSERT_TRUE(match.hasMatch()) << dialogs.MessageTexts().front().toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 1);
+    const int unsent = match.captured(2).toInt();
+    EXPECT_GT(unsent, 0);
+    EXPECT_LE(unsent, autoFrame.size());
+    EXPECT_FALSE(TimerActive("AutoSendTimer"));
+    EXPECT_FALSE(MacroRunning(1));
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(Text("Label2"), QStringLiteral(" Openned!"));
+
+    if (GetParam() == StallEnd::Close) {
+        Click("Button_OpenClose");
+        EXPECT_FALSE(port.IsOpen());
+    }
+    const QByteArray received = DrainPeer();
+    ASSERT_TRUE(WaitFor([&] { return Text("Label3").toLongLong() == received.size(); }))
+        << Text("Label3").toStdString() << " counted, " << received.size() << " received";
+    EXPECT_TRUE(WaitFor([&] { return Child<QPushButton>("Button_Send")->isEnabled(); }));
+
+    qsizetype i = 0;
+    while (i < received.size()) {
+        if (received.mid(i, autoFrame.size()) == autoFrame) {
+            i += autoFrame.size();
+        } else if (received.mid(i, macroFrame.size()) == macroFrame) {
+            i += macroFrame.size();
+        } else {
+            break;
+        }
+    }
+    if (GetParam() == StallEnd::Close) {
+        // The frame the line stalled in ends where the close cut it.
+        const QByteArray rest = received.mid(i);
+        EXPECT_TRUE(rest == autoFrame.left(autoFrame.size() - unsent) ||
+                    rest == macroFrame.left(macroFrame.size() - unsent))
+            << rest.size() << " bytes after the last whole frame";
+    } else {
+        EXPECT_EQ(i, received.size()) << "torn frame at " << i;
+    }
+
+    Click("Button_Log");
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), received);
+    EXPECT_EQ(dialogs.MessageTexts().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWaysOut, StalledLineTest,
+                         ::testing::Values(StallEnd::FarEndReadsAgain, StallEnd::Close),
+                         [](const ::testing::TestParamInfo<StallEnd>& info) {
+                             return info.param == StallEnd::Close ? "Close" : "FarEndReadsAgain";
+                         });
+
+TEST_F(TerminalAdditionsTest, SendingWithThePortClosedCountsNothingAndSaysSo) {
+    SetInput(QStringLiteral("01 02"), true);
+    Click("Button_Send");
+    EXPECT_EQ(Text("Label3"), QStringLiteral("0"));
+    EXPECT_EQ(form.statusBar()->currentMessage(),
+              QStringLiteral("The port is not open: nothing was sent."));
+    EXPECT_TRUE(Child<QPushButton>("Button_Send")->isEnabled());
+}
+
+// Bytes that come in one display tick apart in time show, and are logged, under the times they
+// were read, not the time the display caught up with them.
+TEST_F(TerminalAdditionsTest, TimeStampsAreWhenTheBytesWereRead) {
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("times.log"));
+    dialogs.QueueFileAnswer(logPath);
+    Click("Button_Log");
+    SetChecked("CheckBox3", false);
+    SetChecked("CheckBoxTimestamps", true);
+    Open();
+    // The display waits; reading goes on.
+    Child<QTimer>("ReceiveTimer")->stop();
+    peer.Send(QByteArray("A"));
+    QTest::qWait(400);
+    peer.Send(QByteArray("B"));
+    QTest::qWait(400);
+    Child<QTimer>("ReceiveTimer")->start();
+    ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("2"); }));
+
+    const QString time = QStringLiteral("(\\d\\d:\\d\\d:\\d\\d\\.\\d{3})");
+    const QRegularExpressionMatch shown =
+        QRegularExpression(QStringLiteral("^\\[") + time + QStringLiteral("\\] A\\n\\[") + time +
+                           QStringLiteral("\\] B$"))
+            .match(Display().toPlainText());
+    ASSERT_TRUE(shown.hasMatch()) << Display().toPlainText().toStdString();
+    const auto at = [](const QString& text) {
+        return QTime::fromString(text, QStringLiteral("HH:mm:ss.zzz"));
+    };
+    EXPECT_GE(at(shown.captured(1)).msecsTo(at(shown.captured(2))), 300);
+
+    // The log says the date once, in its first line, and the same times as the display.
+    Click("Button_Log");
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    const QRegularExpressionMatch logged =
+        QRegularExpression(
+            QStringLiteral(
+                "^DAzo Assistant log started (\\d{4}-\\d\\d-\\d\\d) \\d\\d:\\d\\d:\\d\\d\\n") +
+            time + QStringLiteral(" RX 1 bytes\\n.*\\n") + time + QStringLiteral(" RX 1 bytes\\n"))
+            .match(text);
+    ASSERT_TRUE(logged.hasMatch()) << text.toStdString();
+    EXPECT_EQ(QDate::fromString(logged.captured(1), Qt::ISODate), QDate::currentDate());
+    EXPECT_EQ(logged.captured(2), shown.captured(1));
+    EXPECT_EQ(logged.captured(3), shown.captured(2));
+    EXPECT_EQ(text.count(logged.captured(1)), 1);
+}
+
+// However long the log's path, the status text keeps its size in view and shortens the path in
+// its middle.
+TEST_F(TerminalAdditionsTest, LogStatusShortensALongPathAndKeepsTheSize) {
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    for (int i = 0; i < 6; ++i) {
+        folder += QStringLiteral("/a-rather-long-folder-name-%1").arg(i);
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/exchange.log");
+    form.resize(form.minimumSize());
+    dialogs.QueueFileAnswer(path);
+    Click("Button_Log");
+    auto* status = Child<QLabel>("LogStatus");
+    ASSERT_TRUE(WaitFor([&] { return status->isVisible(); }));
+    // So far the file holds its header line.
+    const QString size =
+        QLocale::system().formattedDataSize(LogHeaderText(QDateTime::currentDateTime()).size());
+    EXPECT_TRUE(WaitFor([&] {
+        const QString text = status->text();
+        return text.startsWith(QStringLiteral("Log: ")) &&
+               text.endsWith(QStringLiteral("  ") + size) &&
+               text.contains(QStringLiteral("exchange.log")) && !text.contains(folder);
+    })) << status->text().toStdString();
+    EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()),
+              status->contentsRect().width());
+    EXPECT_LE(status->geometry().right(), form.statusBar()->width());
+    EXPECT_EQ(status->toolTip(), path);
 }
 
 }  // namespace
