@@ -33,11 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     tracelet::ElfReadLimits limits;
-    limits.Rows = 20'000;  // keeps each run short; the bound itself is what is tested
+    limits.Rows = 20'000;  // keeps each run short; the bounds themselves are what is tested
+    limits.RowsPerVariable = 2'000;
+    limits.Variables = 20'000;
     const tracelet::ElfVariables listing = tracelet::ReadElfVariables(InputPath(), limits);
     std::remove(InputPath().c_str());  // libFuzzer may end the process without exit handlers
+    // Members and elements within Rows, one row per variable beyond, and the symbol table's
+    // objects, each of which takes at least 16 bytes of the file.
+    const std::size_t bound = limits.Rows + limits.Variables + size / 16;
     if ((!listing.Error.empty() && !listing.Variables.empty()) ||
-        listing.Variables.size() > limits.Rows) {
+        listing.Variables.size() > bound) {
         std::abort();
     }
     return 0;

@@ -1,10 +1,10 @@
 #include "VariablesControls.h"
 
 #include "ChannelEdits.h"
-#include "VariablesByteOrder.h"
 #include "VariablesDock.h"
 #include "VariablesFileWatch.h"
 #include "VariablesModel.h"
+#include "VariablesTitle.h"
 #include "acquisition/ChannelAddress.h"
 #include "common/UserDialogs.h"
 #include "measure/Measurement.h"
@@ -26,6 +26,13 @@
 namespace tracelet {
 
 namespace {
+
+// The channel reads the row's bit-field, or its whole word for any other row.
+void ApplyBits(const RowRead& read, ChannelScaling& scaling) {
+    const bool bits = read.Read == WordRead::Bits;
+    scaling.BitShift = bits ? read.Shift : 0;
+    scaling.BitWidth = bits ? read.Width : ChannelScaling::kWordBits;
+}
 
 const FileDialogOptions kElfOpenDialog{
     QStringLiteral("ELF files (*.elf *.axf *.out)|*.elf *.axf *.out|All files (*)|*"), {}};
@@ -80,6 +87,12 @@ void VariablesControls::AttachChannel(std::size_t channel, const Channel& parts)
             assignments_.ChannelNames[channel].clear();
             Remember();
         }
+        // A typed address is a whole word, not the bit-field a variable had there.
+        ChannelScaling scaling = parts_.measurement.Scaling(channel);
+        if (scaling.IsBitField()) {
+            ApplyBits({}, scaling);
+            parts_.measurement.SetScaling(channel, scaling);
+        }
     });
 }
 
@@ -117,7 +130,7 @@ void VariablesControls::OpenClick() {
 }
 
 void VariablesControls::Open(const QString& path, const ElfVariables& listing) {
-    dock_->Model().SetRows(BuildVariableRows(listing.Variables, IsBigEndianElf(path)));
+    dock_->Model().SetRows(BuildVariableRows(listing.Variables, listing.BigEndian));
     dock_->ShowFileName(QDir::toNativeSeparators(path));
     watch_->Watch(path);
     if (!listing.Warning.empty()) {
@@ -134,20 +147,26 @@ void VariablesControls::Reloaded(const ElfVariables& listing) {
 
 QStringList VariablesControls::Resolve() {
     QStringList notes;
-    const std::vector<Variable>& rows = dock_->Model().Rows().Rows;
+    const VariableRows& rows = dock_->Model().Rows();
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
         const QString& name = assignments_.ChannelNames[channel];
         if (name.isEmpty() || addresses_[channel] == nullptr) {
             continue;
         }
-        const std::vector<std::size_t> found = FindVariables(rows, name.toStdString());
-        if (found.empty() || rows[found.front()].Address > kLargestAddress) {
+        const std::vector<std::size_t> found = FindVariables(rows.Rows, name.toStdString());
+        const RowRead* read = found.empty() ? nullptr : &rows.Reads[found.front()];
+        if (read == nullptr || read->Read == WordRead::NotAWord ||
+            read->WordAddress > kLargestAddress) {
             notes << QStringLiteral("CH%1: %2 is gone from %3, the channel keeps %4")
                          .arg(channel + 1)
                          .arg(name, FileName(), addresses_[channel]->text());
             continue;
         }
-        const std::uint64_t address = rows[found.front()].Address;
+        // A bit-field may have moved within its word too.
+        ChannelScaling scaling = parts_.measurement.Scaling(channel);
+        ApplyBits(*read, scaling);
+        parts_.measurement.SetScaling(channel, scaling);
+        const std::uint64_t address = read->WordAddress;
         if (addresses_[channel]->text() != FormatAddress(static_cast<std::uint32_t>(address))) {
             SetAddress(channel, address);
             notes << QStringLiteral("CH%1: %2 moved to %3")
@@ -161,30 +180,35 @@ QStringList VariablesControls::Resolve() {
 void VariablesControls::Assign(std::uint32_t row, std::size_t channel) {
     const VariableRows& rows = dock_->Model().Rows();
     const Variable& variable = rows.Rows[row];
-    const WordRead read = rows.Reads[row];
+    const RowRead& read = rows.Reads[row];
     const QString name = QString::fromStdString(variable.Name);
-    if (const QString refusal = RefusalText(variable, read); !refusal.isEmpty()) {
-        parts_.dialogs.ShowMessage(refusal);
+    if (const std::string refusal = RefusalText(variable, read); !refusal.empty()) {
+        parts_.dialogs.ShowMessage(QString::fromStdString(refusal));
         return;
     }
-    if (variable.Address > kLargestAddress) {
+    if (read.WordAddress > kLargestAddress) {
         parts_.dialogs.ShowMessage(
             QStringLiteral("%1 lies above the 32-bit addresses a channel reads.").arg(name));
         return;
     }
-    SetAddress(channel, variable.Address);
+    SetAddress(channel, read.WordAddress);
     titles_[channel]->SetTitle(FitTitle(variable.Name, TitleEdit::kMaxTypedLength));
+    ChannelScaling scaling = parts_.measurement.Scaling(channel);
     if (const std::optional<bool> isSigned = SignedWord(variable, read)) {
-        ChannelScaling scaling = parts_.measurement.Scaling(channel);
         scaling.Signed = *isSigned;
-        parts_.measurement.SetScaling(channel, scaling);
     }
+    ApplyBits(read, scaling);
+    parts_.measurement.SetScaling(channel, scaling);
     assignments_.ChannelNames[channel] = name;
     Remember();
-    if (read == WordRead::Byte) {
+    if (read.Read == WordRead::Byte) {
         Note(QStringLiteral("CH%1 reads %2 together with the byte after it")
                  .arg(channel + 1)
                  .arg(name));
+    } else if (read.Read == WordRead::Bits) {
+        Note(QStringLiteral("CH%1 shows %2: %3")
+                 .arg(channel + 1)
+                 .arg(name, QString::fromStdString(WordReadText(variable, read))));
     }
 }
 

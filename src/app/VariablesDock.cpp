@@ -8,10 +8,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tracelet {
+
+namespace {
+
+// Widest the Name column grows to fit its longest name, in average characters; longer names
+// are elided in the middle, where nesting repeats least, and shown whole in their tooltip.
+constexpr int kMaxNameCharacters = 64;
+
+class MiddleElision : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
+}  // namespace
 
 VariablesDock::VariablesDock(QWidget* parent)
     : QDockWidget(QStringLiteral("Variables"), parent),
@@ -57,7 +80,9 @@ VariablesDock::VariablesDock(QWidget* parent)
     table_->horizontalHeader()->setSectionResizeMode(VariablesModel::Reads,
                                                      QHeaderView::ResizeToContents);
     table_->setWordWrap(false);
+    // A source path keeps its file name and line, a name its start and end.
     table_->setTextElideMode(Qt::ElideLeft);
+    table_->setItemDelegateForColumn(VariablesModel::Name, new MiddleElision(table_));
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         emit AssignToFreeRequested(model_->RowAt(index.row()));
     });
@@ -82,7 +107,23 @@ VariablesDock::VariablesDock(QWidget* parent)
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &VariablesDock::EnableAssignButtons);
     connect(model_, &QAbstractItemModel::modelReset, this, &VariablesDock::EnableAssignButtons);
+    connect(model_, &VariablesModel::RowsReplaced, this, &VariablesDock::FitNameColumn);
     EnableAssignButtons();
+}
+
+void VariablesDock::FitNameColumn() {
+    const std::vector<Variable>& rows = model_->Rows().Rows;
+    const auto longest = std::max_element(
+        rows.begin(), rows.end(),
+        [](const Variable& a, const Variable& b) { return a.Name.size() < b.Name.size(); });
+    if (longest == rows.end()) {
+        return;
+    }
+    const QFontMetrics metrics(table_->font());
+    const int margin = 2 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int width = metrics.horizontalAdvance(QString::fromStdString(longest->Name)) + margin;
+    table_->setColumnWidth(VariablesModel::Name,
+                           std::min(width, metrics.averageCharWidth() * kMaxNameCharacters));
 }
 
 void VariablesDock::ShowFileName(const QString& name) {

@@ -36,6 +36,8 @@ class VariablesDock : public QDockWidget {
 
   private:
     void EnableAssignButtons();
+    // Wide enough for the longest name of a new listing, within a bound.
+    void FitNameColumn();
 
     VariablesModel* model_;
     QLabel* fileName_;

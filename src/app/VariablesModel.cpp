@@ -51,6 +51,7 @@ void VariablesModel::SetRows(VariableRows rows) {
     } else {
         Refilter();
     }
+    emit RowsReplaced();
 }
 
 void VariablesModel::SetFilterText(const QString& text) {
@@ -89,7 +90,7 @@ QVariant VariablesModel::data(const QModelIndex& index, int role) const {
     }
     const std::uint32_t row = RowAt(index.row());
     const Variable& variable = rows_.Rows[row];
-    const WordRead read = rows_.Reads[row];
+    const RowRead& read = rows_.Reads[row];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
             case Name:
@@ -103,20 +104,24 @@ QVariant VariablesModel::data(const QModelIndex& index, int role) const {
             case Source:
                 return QString::fromStdString(variable.Source);
             case Reads:
-                return WordReadText(read, variable.Kind);
+                return QString::fromStdString(WordReadText(variable, read));
             default:
                 return {};
         }
     }
     if (role == Qt::ToolTipRole) {
-        const QString refusal = RefusalText(variable, read);
-        return refusal.isEmpty() ? WordReadText(read, variable.Kind) : refusal;
+        // A long nested name may be elided in its column: the tip shows it whole.
+        if (index.column() == Name) {
+            return QString::fromStdString(variable.Name);
+        }
+        const std::string refusal = RefusalText(variable, read);
+        return QString::fromStdString(refusal.empty() ? WordReadText(variable, read) : refusal);
     }
     // Rows a channel cannot read are greyed; a byte read with its neighbour stands out.
-    if (role == Qt::ForegroundRole && read == WordRead::NotAWord) {
+    if (role == Qt::ForegroundRole && read.Read == WordRead::NotAWord) {
         return QPalette().brush(QPalette::Disabled, QPalette::Text);
     }
-    if (role == Qt::FontRole && read == WordRead::Byte && index.column() == Reads) {
+    if (role == Qt::FontRole && read.Read == WordRead::Byte && index.column() == Reads) {
         QFont font;
         font.setItalic(true);
         return font;

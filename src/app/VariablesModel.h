@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VariablesRows.h"
 #include "symbols/VariableFilter.h"
+#include "symbols/WordRows.h"
 
 #include <QAbstractTableModel>
 
@@ -37,6 +37,10 @@ class VariablesModel : public QAbstractTableModel {
     void sort(int column, Qt::SortOrder order) override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
+  signals:
+    // A new listing replaced the rows (not emitted when only the filter or the order changes).
+    void RowsReplaced();
 
   private:
     void Refilter();

@@ -89,6 +89,10 @@ QByteArray EncodeMeasureSettings(const MeasureSettings& settings) {
         text += '[' + ChannelGroup(c).toLatin1() + "]\n";
         text += "Signed=" + IniFlag(scaling.Signed) + '\n';
         text += "FractionBits=" + QByteArray::number(scaling.FractionBits) + '\n';
+        if (scaling.IsBitField()) {
+            text += "BitShift=" + QByteArray::number(scaling.BitShift) + '\n';
+            text += "BitWidth=" + QByteArray::number(scaling.BitWidth) + '\n';
+        }
         text += "Gain=" + Number(scaling.Gain) + '\n';
         text += "Offset=" + Number(scaling.Offset) + '\n';
         text += "Unit=" + IniQuoted(scaling.Unit) + "\n\n";
@@ -204,6 +208,12 @@ MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused
         bool ok = false;
         const int bits = ini.value(group + QStringLiteral("FractionBits"), 0).toInt(&ok);
         read.FractionBits = ok ? bits : -1;
+        // A bit-field channel only; a value that does not read fails the check below.
+        read.BitShift = ini.value(group + QStringLiteral("BitShift"), 0).toInt(&ok);
+        read.BitShift = ok ? read.BitShift : -1;
+        read.BitWidth =
+            ini.value(group + QStringLiteral("BitWidth"), ChannelScaling::kWordBits).toInt(&ok);
+        read.BitWidth = ok ? read.BitWidth : -1;
         read.Gain = ReadNumber(ini, group + QStringLiteral("Gain")).value_or(read.Gain);
         read.Offset = ReadNumber(ini, group + QStringLiteral("Offset")).value_or(read.Offset);
         read.Unit = ini.value(group + QStringLiteral("Unit")).toString();

@@ -16,9 +16,14 @@ namespace tracelet {
 // what a channel shows when the user never touched its scaling.
 struct ChannelScaling {
     static constexpr int kMaxFractionBits = 16;
+    static constexpr int kWordBits = 16;
 
     bool Signed = true;
     int FractionBits = 0;  // 0..kMaxFractionBits
+    // A bit-field in the word: the value is bits BitShift..BitShift+BitWidth-1 of the word (as
+    // the target's byte order reads it), sign-extended when Signed. The whole word by default.
+    int BitShift = 0;
+    int BitWidth = kWordBits;
     double Gain = 1.0;
     double Offset = 0.0;
     QString Unit;
@@ -27,10 +32,15 @@ struct ChannelScaling {
 
     // True when the engineering value is the signed word itself.
     bool IsIdentity() const;
-    // The word as the integer its signedness makes it (-32768..32767 or 0..65535).
+    // The word (or its bit-field) as the integer its signedness makes it (-32768..32767 or
+    // 0..65535 for a whole word).
     std::int32_t WordValue(std::int16_t word) const {
+        if (BitWidth < kWordBits) {
+            return FieldValue(word);
+        }
         return Signed ? word : static_cast<std::int32_t>(static_cast<std::uint16_t>(word));
     }
+    bool IsBitField() const { return BitWidth < kWordBits; }
     // Engineering value = Slope() * WordValue + Offset.
     double Slope() const;
     double Value(std::int16_t word) const { return Slope() * WordValue(word) + Offset; }
@@ -43,9 +53,12 @@ struct ChannelScaling {
     // the text is short and claims no digit the word does not hold (Q15 times 3.3 V: "-0.7178 V";
     // a whole-number reading: "40000"). Six significant digits where that would run long.
     QString ReadoutText(double value) const;
-    // True when the fraction bits lie within the word and gain and offset are finite; a gain of 0
-    // would show every word as the offset, so it is refused too.
+    // True when the fraction bits and the bit-field lie within the word and gain and offset are
+    // finite; a gain of 0 would show every word as the offset, so it is refused too.
     bool IsValid() const;
+
+  private:
+    std::int32_t FieldValue(std::int16_t word) const;
 };
 
 using ChannelScalings = std::array<ChannelScaling, kChannelCount>;

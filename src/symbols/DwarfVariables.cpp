@@ -5,6 +5,9 @@
 
 #include <dwarf.h>
 
+#include <cstdlib>
+#include <unordered_map>
+
 namespace tracelet {
 
 namespace {
@@ -52,10 +55,39 @@ std::string SourceOf(Dwarf_Die* variable) {
     return std::string(file) + ":" + std::to_string(line);
 }
 
+bool IsDeclaration(Dwarf_Die* die) {
+    return dwarf_hasattr(die, DW_AT_declaration) != 0;
+}
+
+std::string NameOf(Dwarf_Die* die) {
+    Dwarf_Attribute attribute;
+    const char* name = dwarf_formstring(dwarf_attr_integrate(die, DW_AT_name, &attribute));
+    if (name != nullptr) {
+        return name;
+    }
+    return dwarf_tag(die) == DW_TAG_namespace ? "(anonymous namespace)" : "";
+}
+
+// A scope whose name goes before the names declared in it.
+bool IsNamingScope(int tag) {
+    return tag == DW_TAG_namespace || tag == DW_TAG_structure_type || tag == DW_TAG_class_type ||
+           tag == DW_TAG_union_type || tag == DW_TAG_subprogram;
+}
+
+// The declaration a definition completes (a C++ static member or a namespace variable defined
+// outside its braces, a member function defined outside its class); false for a plain one.
+bool DeclarationOf(Dwarf_Die* die, Dwarf_Die* declaration) {
+    Dwarf_Attribute attribute;
+    return (dwarf_attr(die, DW_AT_specification, &attribute) != nullptr ||
+            dwarf_attr(die, DW_AT_abstract_origin, &attribute) != nullptr) &&
+           dwarf_formref_die(&attribute, declaration) != nullptr;
+}
+
 class ScopeWalk {
   public:
-    ScopeWalk(const ElfReadLimits& limits, std::vector<Variable>& rows, DwarfListing& listing)
-        : expansion_(limits, rows), listing_(listing) {}
+    ScopeWalk(const ElfReadLimits& limits, bool bigEndian, std::vector<Variable>& rows,
+              DwarfListing& listing)
+        : limits_(limits), expansion_(limits, bigEndian, rows), listing_(listing) {}
 
     void Walk(Dwarf_Die* scope, const std::string& prefix, int depth) {
         Dwarf_Die child;
@@ -63,52 +95,80 @@ class ScopeWalk {
             return;
         }
         do {
-            if (expansion_.Full()) {
+            if (listing_.Full) {
                 return;
             }
-            switch (dwarf_tag(&child)) {
-                case DW_TAG_variable:
-                    AddVariable(&child, prefix);
-                    break;
-                case DW_TAG_subprogram:
-                case DW_TAG_namespace:
-                    Walk(&child, prefix + NameOf(&child, "(anonymous)") + "::", depth + 1);
-                    break;
-                case DW_TAG_lexical_block:
-                    Walk(&child, prefix, depth + 1);
-                    break;
-                default:
-                    break;
+            const int tag = dwarf_tag(&child);
+            if (tag == DW_TAG_variable) {
+                AddVariable(&child, prefix);
+            } else if (tag == DW_TAG_member && IsDeclaration(&child)) {
+                // A static member as older debug info declares it.
+                QualifiedName(&child, prefix);
+            } else if (IsNamingScope(tag)) {
+                Walk(&child, QualifiedName(&child, prefix) + "::", depth + 1);
+            } else if (tag == DW_TAG_lexical_block) {
+                Walk(&child, prefix, depth + 1);
             }
         } while (dwarf_siblingof(&child, &child) == 0);
     }
 
-    bool Full() const { return expansion_.Full(); }
-
   private:
-    static std::string NameOf(Dwarf_Die* die, const char* unnamed) {
-        Dwarf_Attribute attribute;
-        const char* name = dwarf_formstring(dwarf_attr_integrate(die, DW_AT_name, &attribute));
-        return name != nullptr ? name : unnamed;
+    // The name with its namespaces, classes and function, kept for a definition or a concrete
+    // instance that refers back to this DIE further on.
+    std::string QualifiedName(Dwarf_Die* die, const std::string& prefix) {
+        std::string name;
+        Dwarf_Die declaration;
+        if (DeclarationOf(die, &declaration)) {
+            const auto known = declared_.find(dwarf_dieoffset(&declaration));
+            name = known != declared_.end() ? known->second : ScopesOf(&declaration);
+        } else {
+            name = prefix + NameOf(die);
+        }
+        declared_.emplace(dwarf_dieoffset(die), name);
+        return name;
+    }
+
+    // The qualified name of a DIE not met yet (one further on, or in another unit): its scopes
+    // are looked up from the unit's start, which costs a walk of the unit.
+    static std::string ScopesOf(Dwarf_Die* declaration) {
+        Dwarf_Die* scopes = nullptr;
+        const int count = dwarf_getscopes_die(declaration, &scopes);
+        std::string name;
+        for (int i = count - 1; i > 0; --i) {
+            if (IsNamingScope(dwarf_tag(&scopes[i]))) {
+                name += NameOf(&scopes[i]) + "::";
+            }
+        }
+        std::free(scopes);
+        return name + NameOf(declaration);
     }
 
     void AddVariable(Dwarf_Die* die, const std::string& prefix) {
         std::uint64_t address = 0;
         if (!FixedAddress(die, &address)) {
+            if (IsDeclaration(die)) {
+                QualifiedName(die, prefix);
+            }
             return;
         }
-        const std::string name = prefix + NameOf(die, "");
-        if (name.size() == prefix.size()) {
+        const std::string name = QualifiedName(die, prefix);
+        if (name.empty() || name.ends_with("::")) {
             return;
         }
         // A variable of an inlined or repeated scope shows up more than once.
         if (!seen_.insert({address, name}).second) {
             return;
         }
+        if (seen_.size() > limits_.Variables) {
+            listing_.Full = true;
+            return;
+        }
         listing_.Addresses.insert(address);
         Dwarf_Die type;
         const bool typed = ReferencedDie(die, DW_AT_type, &type);
-        expansion_.Append(name, address, typed ? &type : nullptr, SourceOf(die));
+        if (!expansion_.Append(name, address, typed ? &type : nullptr, SourceOf(die))) {
+            listing_.Cut.push_back(name);
+        }
     }
 
     struct Seen {
@@ -122,17 +182,19 @@ class ScopeWalk {
         }
     };
 
+    const ElfReadLimits& limits_;
     TypeExpansion expansion_;
     DwarfListing& listing_;
     std::unordered_set<Seen, SeenHash> seen_;
+    std::unordered_map<Dwarf_Off, std::string> declared_;  // qualified names met so far
 };
 
 }  // namespace
 
-DwarfListing AppendDwarfVariables(Dwarf* dwarf, const ElfReadLimits& limits,
+DwarfListing AppendDwarfVariables(Dwarf* dwarf, const ElfReadLimits& limits, bool bigEndian,
                                   std::vector<Variable>& rows) {
     DwarfListing listing;
-    ScopeWalk walk(limits, rows, listing);
+    ScopeWalk walk(limits, bigEndian, rows, listing);
     Dwarf_CU* unit = nullptr;
     for (;;) {
         Dwarf_Die unitDie;
@@ -142,8 +204,7 @@ DwarfListing AppendDwarfVariables(Dwarf* dwarf, const ElfReadLimits& limits,
             break;
         }
         walk.Walk(&unitDie, "", 0);
-        if (walk.Full()) {
-            listing.Full = true;
+        if (listing.Full) {
             break;
         }
     }

@@ -14,12 +14,15 @@ namespace tracelet {
 struct DwarfListing {
     std::unordered_set<std::uint64_t> Addresses;  // of the variables found (not their members)
     bool Damaged = false;  // a unit could not be read; what came before it is kept
-    bool Full = false;     // the row limit was reached
+    // Variables whose members and elements are not all listed (the row limits).
+    std::vector<std::string> Cut;
+    bool Full = false;  // the variable limit was reached: later variables are missing
 };
 
 // Appends the rows of every variable with a fixed address that the debug info describes:
-// globals, file-scope statics, and statics inside functions ("tick::calls") and namespaces.
-DwarfListing AppendDwarfVariables(Dwarf* dwarf, const ElfReadLimits& limits,
+// globals, file-scope statics, statics inside functions ("tick::calls"), and C++ variables
+// under their namespaces and classes ("motor::speed", "Ctl::gain", "Buf<4>::data").
+DwarfListing AppendDwarfVariables(Dwarf* dwarf, const ElfReadLimits& limits, bool bigEndian,
                                   std::vector<Variable>& rows);
 
 }  // namespace tracelet

@@ -70,7 +70,41 @@ bool WithinFile(Elf* elf, const GElf_Ehdr& header, std::uint64_t fileSize) {
 }
 
 ElfVariables Failure(std::string text) {
-    return ElfVariables{{}, std::move(text), {}};
+    ElfVariables failure;
+    failure.Error = std::move(text);
+    return failure;
+}
+
+// What was left out of the listing and why; empty when nothing was.
+std::string WarningText(const std::string& shown, const ElfReadLimits& limits,
+                        const DwarfListing& listing, bool damagedSymbols) {
+    constexpr std::size_t kNamesShown = 3;
+    std::vector<std::string> parts;
+    if (listing.Full) {
+        parts.push_back("Only the first " + std::to_string(limits.Variables) + " variables of " +
+                        shown + " are listed");
+    }
+    if (!listing.Cut.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < std::min(listing.Cut.size(), kNamesShown); ++i) {
+            names += (i == 0 ? "" : ", ") + listing.Cut[i];
+        }
+        if (listing.Cut.size() > kNamesShown) {
+            names += " and " + std::to_string(listing.Cut.size() - kNamesShown) + " more";
+        }
+        parts.push_back("Not every member and element of " + names + " is listed (at most " +
+                        std::to_string(limits.RowsPerVariable) + " rows per variable, " +
+                        std::to_string(limits.Rows) + " in all); every variable is");
+    }
+    if (listing.Damaged || damagedSymbols) {
+        parts.push_back("Part of " + shown +
+                        " is damaged: some variables may be missing or have type \"unknown\"");
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : "; ") + part;
+    }
+    return text;
 }
 
 }  // namespace
@@ -99,13 +133,14 @@ ElfVariables ReadElfVariables(const std::filesystem::path& path, const ElfReadLi
     }
 
     ElfVariables result;
+    result.BigEndian = header.e_ident[EI_DATA] == ELFDATA2MSB;
     DwarfListing listing;
     const bool hasDebugInfo = HasDebugInfo(elf.get());
     if (hasDebugInfo) {
         const std::unique_ptr<Dwarf, DwarfEnd> dwarf(
             dwarf_begin_elf(elf.get(), DWARF_C_READ, nullptr));
         if (dwarf != nullptr) {
-            listing = AppendDwarfVariables(dwarf.get(), limits, result.Variables);
+            listing = AppendDwarfVariables(dwarf.get(), limits, result.BigEndian, result.Variables);
         } else {
             listing.Damaged = true;
         }
@@ -119,13 +154,7 @@ ElfVariables ReadElfVariables(const std::filesystem::path& path, const ElfReadLi
     if (symbols == SymbolTableOutcome::Damaged && result.Variables.empty()) {
         return Failure("Damaged ELF file: " + shown);
     }
-    if (listing.Full) {
-        result.Warning =
-            "Only the first " + std::to_string(limits.Rows) + " rows of " + shown + " are listed";
-    } else if (listing.Damaged || symbols == SymbolTableOutcome::Damaged) {
-        result.Warning = "Part of " + shown +
-                         " is damaged: some variables may be missing or have type \"unknown\"";
-    }
+    result.Warning = WarningText(shown, limits, listing, symbols == SymbolTableOutcome::Damaged);
     return result;
 }
 

@@ -3,13 +3,16 @@
 #include <dwarf.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace tracelet {
 
 namespace {
 
-// Nesting of members and elements followed; a damaged file may nest a struct in itself.
+// Nesting of members and elements followed; real types nest far less deeply.
 constexpr int kMaxDepth = 32;
+// Widest bit-field a debug info reader makes sense of.
+constexpr Dwarf_Word kMaxBitSize = 64;
 
 std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
     std::uint64_t product = 0;
@@ -18,6 +21,15 @@ std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
 
 bool IsAggregate(int tag) {
     return tag == DW_TAG_structure_type || tag == DW_TAG_union_type || tag == DW_TAG_class_type;
+}
+
+std::optional<Dwarf_Word> Unsigned(Dwarf_Die* die, unsigned int name) {
+    Dwarf_Attribute attribute;
+    Dwarf_Word value = 0;
+    if (dwarf_attr(die, name, &attribute) == nullptr || dwarf_formudata(&attribute, &value) != 0) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 // Byte offset of a member in its struct; union members and unknown forms sit at 0.
@@ -46,32 +58,47 @@ std::uint64_t MemberOffset(Dwarf_Die* member) {
 
 }  // namespace
 
-void TypeExpansion::Append(const std::string& name, std::uint64_t address, Dwarf_Die* type,
+bool TypeExpansion::Append(const std::string& name, std::uint64_t address, Dwarf_Die* type,
                            const std::string& source) {
     name_ = name;
     source_ = &source;
+    rowsLeft_ = rows_.size() >= limits_.Rows
+                    ? 0
+                    : std::min<std::size_t>(limits_.RowsPerVariable, limits_.Rows - rows_.size());
+    cut_ = false;
+    // The variable's own row comes first whatever the limits: a name is never lost.
+    ++rowsLeft_;
     Expand(address, type, 0);
+    return !cut_;
 }
 
 bool TypeExpansion::Emit(std::uint64_t address, std::uint64_t size, std::string typeName,
                          ValueKind kind, std::uint64_t moreCount) {
-    if (rows_.size() >= limits_.Rows) {
-        full_ = true;
+    if (rowsLeft_ == 0) {
+        cut_ = true;
         return false;
     }
+    --rowsLeft_;
     rows_.push_back(Variable{name_, address, size, std::move(typeName), kind, *source_, moreCount});
     return true;
 }
 
 void TypeExpansion::Expand(std::uint64_t address, Dwarf_Die* type, int depth) {
     const TypeFacts& facts = types_.Facts(type);
-    if (!Emit(address, facts.Size, facts.Name, facts.Kind) || depth >= kMaxDepth) {
+    if (!Emit(address, facts.Size, facts.Name, facts.Kind) || depth >= kMaxDepth ||
+        !facts.HasLayout) {
         return;
     }
-    if (facts.HasLayout && IsAggregate(facts.LayoutTag)) {
+    if (IsAggregate(facts.LayoutTag)) {
+        Dwarf_Die layout = facts.Layout;
+        const Dwarf_Off offset = dwarf_dieoffset(&layout);
+        if (std::find(open_.begin(), open_.end(), offset) != open_.end()) {
+            return;
+        }
+        open_.push_back(offset);
         Members(address, facts.Layout, depth);
-    } else if (facts.HasLayout && facts.LayoutTag == DW_TAG_array_type &&
-               !facts.Dimensions.empty()) {
+        open_.pop_back();
+    } else if (facts.LayoutTag == DW_TAG_array_type && !facts.Dimensions.empty()) {
         Elements(address, facts, 0, depth);
     }
 }
@@ -83,7 +110,9 @@ void TypeExpansion::Members(std::uint64_t address, Dwarf_Die layout, int depth) 
     }
     do {
         Dwarf_Die type;
-        if (full_ || dwarf_tag(&member) != DW_TAG_member ||
+        // A static member (a declaration here) lives elsewhere, under its own name.
+        if (cut_ || dwarf_tag(&member) != DW_TAG_member ||
+            dwarf_hasattr(&member, DW_AT_declaration) ||
             !ReferencedDie(&member, DW_AT_type, &type)) {
             continue;
         }
@@ -100,19 +129,44 @@ void TypeExpansion::Members(std::uint64_t address, Dwarf_Die layout, int depth) 
         const std::size_t length = name_.size();
         name_ += '.';
         name_ += name;
-        Dwarf_Attribute bits;
-        Dwarf_Word bitCount = 0;
-        if (dwarf_attr(&member, DW_AT_bit_size, &bits) != nullptr &&
-            dwarf_formudata(&bits, &bitCount) == 0) {
-            // A bit-field: its storage unit, with the width in the type ("uint8_t:3").
-            const TypeFacts& facts = types_.Facts(&type);
-            Emit(memberAddress, facts.Size, facts.Name + ":" + std::to_string(bitCount),
-                 facts.Kind);
+        if (const auto bits = Unsigned(&member, DW_AT_bit_size)) {
+            BitField(address, &member, &type, *bits);
         } else {
             Expand(memberAddress, &type, depth + 1);
         }
         name_.resize(length);
     } while (dwarf_siblingof(&member, &member) == 0);
+}
+
+void TypeExpansion::BitField(std::uint64_t address, Dwarf_Die* member, Dwarf_Die* type,
+                             Dwarf_Word bits) {
+    const TypeFacts& facts = types_.Facts(type);
+    // Where the field's first bit lies, in bits from the struct's start.
+    std::optional<Dwarf_Word> first = Unsigned(member, DW_AT_data_bit_offset);
+    if (!first) {
+        // The older form: a storage unit at the member's byte offset, and the field's offset
+        // from the unit's most significant bit.
+        const Dwarf_Word unit = Unsigned(member, DW_AT_byte_size).value_or(facts.Size);
+        const Dwarf_Word fromTop = Unsigned(member, DW_AT_bit_offset).value_or(0);
+        const Dwarf_Word unitStart = MemberOffset(member) * 8;
+        if (bigEndian_) {
+            first = unitStart + fromTop;
+        } else if (unit * 8 >= fromTop + bits && unit <= kMaxBitSize / 8) {
+            first = unitStart + unit * 8 - fromTop - bits;
+        }
+    }
+    if (!first || bits == 0 || bits > kMaxBitSize) {
+        Emit(address + MemberOffset(member), facts.Size, facts.Name + ":?", ValueKind::Other);
+        return;
+    }
+    const auto offset = static_cast<std::uint8_t>(*first % 8);
+    const auto width = static_cast<std::uint8_t>(bits);
+    if (Emit(address + *first / 8, (offset + width + 7) / 8,
+             facts.Name + ":" + std::to_string(width) + " at bit " + std::to_string(offset),
+             facts.Kind)) {
+        rows_.back().BitSize = width;
+        rows_.back().BitOffset = offset;
+    }
 }
 
 void TypeExpansion::Elements(std::uint64_t address, const TypeFacts& array, std::size_t dimension,
@@ -137,7 +191,7 @@ void TypeExpansion::Elements(std::uint64_t address, const TypeFacts& array, std:
     const std::uint64_t count = dimensions[dimension];
     const std::uint64_t shown = std::min<std::uint64_t>(count, limits_.ArrayElements);
     const std::size_t length = name_.size();
-    for (std::uint64_t i = 0; i < shown && !full_; ++i) {
+    for (std::uint64_t i = 0; i < shown && !cut_; ++i) {
         name_ += '[';
         name_ += std::to_string(i);
         name_ += ']';
@@ -149,7 +203,7 @@ void TypeExpansion::Elements(std::uint64_t address, const TypeFacts& array, std:
         }
         name_.resize(length);
     }
-    if (count > shown && !full_) {
+    if (count > shown && !cut_) {
         name_ += "[...]";
         Emit(address + shown * stride, SaturatingProduct(count - shown, stride),
              "... " + std::to_string(count - shown) + " more", ValueKind::Other, count - shown);

@@ -19,6 +19,11 @@ struct Variable {
     // Above 0 for the row that stands for the tail of a capped array ("adc[...]"): that many
     // elements follow from Address on and are not listed one by one.
     std::uint64_t MoreCount = 0;
+    // A bit-field: its width (0 for any other row) and where its first bit lies in the byte at
+    // Address, counted as the debug info counts (from the least significant bit on a
+    // little-endian target, from the most significant on a big-endian one).
+    std::uint8_t BitSize = 0;
+    std::uint8_t BitOffset = 0;
 };
 
 }  // namespace tracelet

@@ -3,7 +3,7 @@
 #include "app/VariablesDock.h"
 #include "app/VariablesFileWatch.h"
 #include "app/VariablesModel.h"
-#include "app/VariablesRows.h"
+#include "app/VariablesTitle.h"
 #include "files/MeasureSettingsFile.h"
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
 #include <QTableView>
 
 namespace tracelet {
@@ -276,6 +277,86 @@ TEST_F(VariablesTest, RebuildMovesChannelsAndReportsVanishedVariables) {
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 }
 
+// A channel given a bit-field reads the aligned word that holds it and extracts the field's
+// bits, signed where the field is: the values come out of the compiler's own layout (the
+// fixture prints its memory after setting the fields). A field across two words is refused.
+TEST_F(VariablesTest, ABitFieldGivesItsWordAndTheBitsOfIt) {
+    QProcess fixture;
+    fixture.start(Fixture("hard_cases"), {});
+    ASSERT_TRUE(fixture.waitForFinished(10000));
+    const QStringList printed = QString::fromLatin1(fixture.readAllStandardOutput()).split(u' ');
+    ASSERT_EQ(printed.size(), 5) << printed.join(u' ').toStdString();
+    bool ok = false;
+    const std::uint64_t bf = printed[0].toULongLong(&ok, 16);
+    ASSERT_TRUE(ok);
+    const auto word = [&](std::uint64_t address) {
+        const qsizetype at = static_cast<qsizetype>(address - bf) + 1;
+        return static_cast<std::int16_t>(printed[at].toUInt(nullptr, 16) |
+                                         printed[at + 1].toUInt(nullptr, 16) << 8);
+    };
+
+    Start();
+    OpenElf(Fixture("hard_cases"));
+    const struct {
+        const char* name;
+        std::int32_t value;
+        bool isSigned;
+    } cases[] = {
+        {"bf.a", 5, false}, {"bf.b", 17, false}, {"bf.c", -3, true}, {"bf.full", 0xBEEF, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssignWithButton(c.name, 1);
+        const std::uint64_t address = Address(1).toULongLong(nullptr, 16);
+        EXPECT_EQ(address % 2, 0u) << "an aligned word";
+        ASSERT_GE(address, bf);
+        ASSERT_LE(address, bf + 2);
+        const ChannelScaling scaling = program->measurement.Scaling(0);
+        EXPECT_EQ(scaling.Signed, c.isSigned);
+        EXPECT_EQ(scaling.WordValue(word(address)), c.value);
+    }
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty())
+        << dialogs.MessageTexts().join(", ").toStdString();
+
+    AssignWithButton("bf.c", 1);
+    Filter("bf.c");
+    EXPECT_EQ(Model().index(0, VariablesModel::Type).data().toString(), "int:8 at bit 0");
+    EXPECT_TRUE(Model()
+                    .index(0, VariablesModel::Reads)
+                    .data()
+                    .toString()
+                    .startsWith("bits 8..15 of the word at "));
+    Edit("Edit2")->setText("00001234");
+    AssignWithButton("across.high", 2);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(
+        dialogs.MessageTexts().front().contains("crosses the boundary of the 16-bit words"));
+    EXPECT_EQ(Address(2), "00001234");
+
+    // Kept in tracelet.ini; typing an address reads the whole word again.
+    CloseProgram();
+    const ChannelScaling saved = LoadMeasureSettings(MeasureSettingsPath()).Scalings[0];
+    EXPECT_EQ(std::pair(saved.BitShift, saved.BitWidth), std::pair(8, 8));
+    Start();
+    EXPECT_TRUE(program->measurement.Scaling(0).IsBitField());
+    TypeInto("Edit1", "2000");
+    EXPECT_FALSE(program->measurement.Scaling(0).IsBitField());
+}
+
+// Nested names are shown whole: the Name column fits the longest one, and its tooltip holds it.
+TEST_F(VariablesTest, NestedNamesShowWhole) {
+    Start();
+    OpenElf(Fixture("cpp_names"));
+    const QString name = "(anonymous namespace)::hidden";
+    Filter(name);
+    ASSERT_EQ(ShownNames(), QStringList{name});
+    const QModelIndex cell = Model().index(0, VariablesModel::Name);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), name);
+    EXPECT_GE(Table()->columnWidth(VariablesModel::Name),
+              Table()->fontMetrics().horizontalAdvance(name));
+    AssignWithButton("motor::speed", 1);
+    EXPECT_EQ(Title(1), "speed");
+}
+
 TEST(FitTitleTest, FitsNamesIntoTenCharacters) {
     const std::pair<const char*, const char*> cases[] = {
         {"sawtooth", "sawtooth"},
@@ -285,6 +366,9 @@ TEST(FitTitleTest, FitsNamesIntoTenCharacters) {
         {"samples[999]", "samp~[999]"},
         {"matrix[1][2]", "mat~[1][2]"},
         {"x[1234567890]", "x[1234567~"},
+        {"motor::speed", "speed"},
+        {"Buf<4>::data[3]", "data[3]"},
+        {"ns::motor.position:hi", "positi~:hi"},
     };
     for (const auto& [name, title] : cases) {
         EXPECT_EQ(FitTitle(name, TitleEdit::kMaxTypedLength), title) << name;

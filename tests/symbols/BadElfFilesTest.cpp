@@ -2,14 +2,18 @@
 
 #include <QTemporaryDir>
 
+#include <dwarf.h>
+#include <elfutils/libdw.h>
 #include <gelf.h>
 #include <gtest/gtest.h>
 #include <libelf.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 namespace tracelet {
@@ -121,13 +125,113 @@ TEST(BadElfFiles, DamagedDebugInfoFallsBackToTheSymbolTable) {
     EXPECT_EQ(temperature->Size, 2u);
 }
 
-TEST(BadElfFiles, AFileThatExpandsBeyondTheRowLimitIsCutWithAWarning) {
-    ElfReadLimits limits;
-    limits.Rows = 10;
-    const ElfVariables listing = ReadElfVariables(Fixture("variables"), limits);
+// Too many members and elements cut the variable that has them, never the variables after it.
+TEST(BadElfFiles, RowLimitsCutExpansionsButNeverAVariable) {
+    const std::string file = Fixture("hard_cases");
+    struct Case {
+        const char* what;
+        std::size_t perVariable;
+        std::size_t total;
+        std::vector<std::string> cut;
+    };
+    const Case cases[] = {
+        {"defaults: the billion chars of cube",
+         ElfReadLimits{}.RowsPerVariable,
+         ElfReadLimits{}.Rows,
+         {"cube"}},
+        {"few rows per variable", 2, ElfReadLimits{}.Rows, {"bf", "cube", "tree"}},
+        {"few rows in all", ElfReadLimits{}.RowsPerVariable, 3, {"bf", "across", "cube", "tree"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ElfReadLimits limits;
+        limits.RowsPerVariable = c.perVariable;
+        limits.Rows = c.total;
+        const ElfVariables listing = ReadElfVariables(file, limits);
+        EXPECT_EQ(listing.Error, "");
+        std::set<std::string> names;
+        for (const Variable& variable : listing.Variables) {
+            names.insert(variable.Name);
+        }
+        for (const char* name : {"bf", "across", "cube", "plain", "tree"}) {
+            EXPECT_TRUE(names.contains(name)) << name;
+        }
+        // Past the limit in all, only the five variables themselves.
+        const auto described =
+            std::count_if(listing.Variables.begin(), listing.Variables.end(),
+                          [](const Variable& variable) { return !variable.Source.empty(); });
+        EXPECT_LE(static_cast<std::size_t>(described), std::max(c.total + 5, c.perVariable + 5));
+        std::string cut;
+        for (const std::string& name : c.cut) {
+            cut += (cut.empty() ? "" : ", ") + name;
+        }
+        if (c.cut.size() > 3) {
+            cut = "bf, across, cube and 1 more";
+        }
+        EXPECT_EQ(listing.Warning, "Not every member and element of " + cut +
+                                       " is listed (at most " + std::to_string(c.perVariable) +
+                                       " rows per variable, " + std::to_string(c.total) +
+                                       " in all); every variable is");
+    }
+}
+
+// Points both members of struct node at struct node itself, as a crafted file can: the type
+// then contains itself, twice at every level.
+std::string SelfReferencingTree(std::string image) {
+    elf_version(EV_CURRENT);
+    Elf* elf = elf_memory(image.data(), image.size());
+    Dwarf* dwarf = dwarf_begin_elf(elf, DWARF_C_READ, nullptr);
+    EXPECT_NE(dwarf, nullptr);
+    int patched = 0;
+    Dwarf_CU* unit = nullptr;
+    Dwarf_Die unitDie;
+    while (dwarf != nullptr &&
+           dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &unitDie, nullptr) == 0) {
+        Dwarf_Die child;
+        if (dwarf_child(&unitDie, &child) != 0) {
+            continue;
+        }
+        do {
+            const char* name = dwarf_diename(&child);
+            Dwarf_Die member;
+            if (dwarf_tag(&child) != DW_TAG_structure_type || name == nullptr ||
+                std::string(name) != "node" || dwarf_child(&child, &member) != 0) {
+                continue;
+            }
+            do {
+                Dwarf_Attribute type;
+                if (dwarf_attr(&member, DW_AT_type, &type) != nullptr &&
+                    type.form == DW_FORM_ref4) {
+                    // The reference is the struct's offset within its unit, 4 bytes, in the
+                    // file's (here the host's) byte order; libelf reads the image in place.
+                    const auto offset = static_cast<std::uint32_t>(dwarf_cuoffset(&child));
+                    std::memcpy(type.valp, &offset, sizeof offset);
+                    ++patched;
+                }
+            } while (dwarf_siblingof(&member, &member) == 0);
+        } while (dwarf_siblingof(&child, &child) == 0);
+    }
+    dwarf_end(dwarf);
+    elf_end(elf);
+    EXPECT_EQ(patched, 2);
+    return image;
+}
+
+TEST(BadElfFiles, AStructThatContainsItselfIsListedOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.path().toStdString() + "/tree.elf";
+    WriteBytes(path, SelfReferencingTree(ReadBytes(Fixture("hard_cases"))));
+    const ElfVariables listing = ReadElfVariables(path);
     EXPECT_EQ(listing.Error, "");
-    EXPECT_EQ(listing.Variables.size(), 10u);
-    EXPECT_EQ(listing.Warning, "Only the first 10 rows of " + Fixture("variables") + " are listed");
+    std::vector<std::string> tree;
+    for (const Variable& variable : listing.Variables) {
+        if (variable.Name.starts_with("tree")) {
+            tree.push_back(variable.Name + " " + variable.TypeName);
+        }
+    }
+    EXPECT_EQ(tree, (std::vector<std::string>{"tree struct node", "tree.left struct node",
+                                              "tree.right struct node"}));
 }
 
 }  // namespace

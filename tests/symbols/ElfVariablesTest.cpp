@@ -184,6 +184,97 @@ TEST(ElfVariables, WithoutDebugInfoTheSymbolTableGivesTheSameAddressesAndSizes) 
     }
 }
 
+// A bit-field is its own row: the byte that holds its first bit, the bytes it spans, and its
+// width and first bit in the type; never its storage unit's whole int.
+TEST(ElfVariables, BitFieldsAreListedWithTheirPositionAndWidth) {
+    const ElfVariables listing = ReadElfVariables(Fixture("hard_cases"));
+    EXPECT_EQ(listing.Error, "");
+    const auto rows = ByName(listing);
+    const Variable* bf = Only(rows, "bf");
+    const Variable* across = Only(rows, "across");
+    ASSERT_TRUE(bf != nullptr && across != nullptr);
+    struct Field {
+        const char* name;
+        std::uint64_t offset;
+        std::uint64_t size;
+        const char* type;
+        ValueKind kind;
+        int bitSize;
+        int bitOffset;
+    };
+    const Field cases[] = {
+        {"bf.a", 0, 1, "unsigned int:3 at bit 0", ValueKind::UnsignedInt, 3, 0},
+        {"bf.b", 0, 1, "unsigned int:5 at bit 3", ValueKind::UnsignedInt, 5, 3},
+        {"bf.c", 1, 1, "int:8 at bit 0", ValueKind::SignedInt, 8, 0},
+        {"bf.full", 2, 2, "uint16_t", ValueKind::UnsignedInt, 0, 0},
+        {"across.low", 0, 2, "unsigned int:12 at bit 0", ValueKind::UnsignedInt, 12, 0},
+        {"across.high", 1, 2, "unsigned int:8 at bit 4", ValueKind::UnsignedInt, 8, 4},
+    };
+    for (const Field& field : cases) {
+        const Variable* row = Only(rows, field.name);
+        if (row == nullptr) {
+            continue;
+        }
+        const Variable* parent = field.name[0] == 'b' ? bf : across;
+        EXPECT_EQ(row->Address, parent->Address + field.offset) << field.name;
+        EXPECT_EQ(row->Size, field.size) << field.name;
+        EXPECT_EQ(row->TypeName, field.type) << field.name;
+        EXPECT_EQ(row->Kind, field.kind) << field.name;
+        EXPECT_EQ(row->BitSize, field.bitSize) << field.name;
+        EXPECT_EQ(row->BitOffset, field.bitOffset) << field.name;
+    }
+}
+
+TEST(ElfVariables, CppNamesCarryTheirNamespacesAndClasses) {
+    const auto rows = ByName(Read("cpp_names"));
+    const Row cases[] = {
+        {"motor::speed", "int16_t", 2, ValueKind::SignedInt},
+        {"motor::inner::depth", "int16_t", 2, ValueKind::SignedInt},
+        {"Ctl::gain", "int16_t", 2, ValueKind::SignedInt},
+        {"Ctl::Tick::calls", "int16_t", 2, ValueKind::SignedInt},
+        {"Buf<4>::data", "int16_t[4]", 8, ValueKind::Other},
+        {"Buf<4>::data[3]", "int16_t", 2, ValueKind::SignedInt},
+        {"(anonymous namespace)::hidden", "int16_t", 2, ValueKind::SignedInt},
+    };
+    for (const Row& row : cases) {
+        const Variable* variable = Only(rows, row.name);
+        if (variable == nullptr) {
+            continue;
+        }
+        EXPECT_EQ(variable->TypeName, row.type) << row.name;
+        EXPECT_EQ(variable->Size, row.size) << row.name;
+        EXPECT_EQ(variable->Kind, row.kind) << row.name;
+    }
+    for (const char* bare : {"speed", "gain", "data", "calls", "hidden"}) {
+        EXPECT_EQ(rows.count(bare), 0u) << bare;
+    }
+}
+
+// Labels without a type in data and bss sections, as assembly code and unoptimised builds of
+// some compilers leave them, are variables too when there is no debug info.
+TEST(ElfVariables, UntypedLocalLabelsInDataAndBssAreListed) {
+    for (const char* file : {"hard_cases", "hard_cases_nodebug"}) {
+        const auto rows = ByName(ReadElfVariables(Fixture(file)));
+        for (const char* name : {"label_in_data", "label_in_bss"}) {
+            const Variable* label = Only(rows, name);
+            ASSERT_NE(label, nullptr) << file << " " << name;
+            EXPECT_EQ(label->TypeName, "unknown");
+        }
+        EXPECT_EQ(rows.count("main"), 0u) << file;
+    }
+}
+
+// The ELF file that ships for DEMO names its source relative to the source tree, so a user
+// never sees a folder of the machine that built it.
+TEST(ElfVariables, TheDemoFileNamesItsSourcesRelatively) {
+    const ElfVariables listing = Read("demo_map");
+    ASSERT_FALSE(listing.Variables.empty());
+    for (const Variable& variable : listing.Variables) {
+        EXPECT_TRUE(variable.Source.starts_with("src/target/demo_memory_map.c:"))
+            << variable.Name << " " << variable.Source;
+    }
+}
+
 TEST(ElfVariables, ReadsThirtyTwoBitFilesOfEitherByteOrder) {
     std::vector<std::string> files{"layout32"};
     if (TRACELET_HAVE_BIG_ENDIAN_FIXTURE) {
@@ -204,6 +295,7 @@ TEST(ElfVariables, ReadsThirtyTwoBitFilesOfEitherByteOrder) {
         EXPECT_EQ(pid->Size, 8u);
         EXPECT_EQ(integral->Address, pid->Address + 4);
         EXPECT_EQ(integral->TypeName, "int32_t");
+        EXPECT_EQ(ReadElfVariables(Fixture(file)).BigEndian, file == "layout_big_endian");
     }
     if (!TRACELET_HAVE_BIG_ENDIAN_FIXTURE) {
         GTEST_SKIP() << "no arm-none-eabi-gcc: the big-endian file was not built";

@@ -131,5 +131,92 @@ TEST(CliSymbols, UnknownOrAmbiguousNamesAreUsageErrorsAndCaptureNothing) {
     }
 }
 
+// Every name the Variables view offers works in --addr and reads what the view's channel reads;
+// a whole 4-byte name reads its low half and a bit-field its word, and each says so.
+TEST(CliSymbols, AddrTakesTheNamesOfTheVariablesView) {
+    struct Case {
+        const char* fixture;
+        QString entries;
+        QStringList addressesOf;  // names whose `symbols` address each channel must get
+        QStringList offsets;      // added to that address
+        QStringList notes;
+    };
+    const Case cases[] = {
+        {"variables",
+         "position:hi,position,temperature",
+         {"position", "position", "temperature"},
+         {"2", "0", "0"},
+         {"CH2: position is 4 bytes; the channel reads its low 16 bits (position:lo), "
+          "position:hi names the high 16 bits"}},
+        {"hard_cases",
+         "plain,bf.c",
+         {"plain", "bf"},
+         {"0", "0"},
+         {"CH2: bf.c is bits 8..15 of the word at "}},
+        {"cpp_names",
+         "motor::speed,Ctl::gain,Buf<4>::data[3]",
+         {"motor::speed", "Ctl::gain", "Buf<4>::data[3]"},
+         {"0", "0", "0"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries.toStdString());
+        const QString elf = Fixture(c.fixture);
+        const QStringList listing = Lines(RunCli({"symbols", elf}).out);
+        QTemporaryDir folder;
+        const QString out = folder.filePath("run.dat");
+        const Outcome outcome = RunCli({"capture", "--port", "DEMO", "--baud", "625000", "--elf",
+                                        elf, "--addr", c.entries, "--frames", "5", "--out", out});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        const QByteArray info = RunCli({"info", out}).out;
+        for (qsizetype i = 0; i < c.addressesOf.size(); ++i) {
+            const QStringList row = listing.filter(
+                QRegularExpression("^" + QRegularExpression::escape(c.addressesOf[i]) + "\t"));
+            ASSERT_EQ(row.size(), 1) << c.addressesOf[i].toStdString();
+            const std::uint32_t address =
+                row.front().section(u'\t', 1, 1).toUInt(nullptr, 16) + c.offsets[i].toUInt();
+            const QString expected =
+                QStringLiteral("CH%1: title \"CH%1\"  address %2")
+                    .arg(i + 1)
+                    .arg(QStringLiteral("%1").arg(address, 8, 16, QLatin1Char('0')).toUpper());
+            EXPECT_TRUE(info.contains(expected.toLatin1())) << expected.toStdString() << "\n"
+                                                            << info.data();
+        }
+        for (const QString& note : c.notes) {
+            EXPECT_TRUE(QString::fromLocal8Bit(outcome.err).contains(note))
+                << outcome.err.toStdString();
+        }
+    }
+}
+
+// The CLI refuses what the window refuses, with the window's reason; nothing is captured.
+TEST(CliSymbols, AddrRefusesWhatTheWindowRefuses) {
+    QTemporaryDir folder;
+    const QString out = folder.filePath("run.dat");
+    const std::pair<const char*, QString> cases[] = {
+        {"variables", "CH1: voltage is a float (4 bytes)"},
+        {"hard_cases", "CH1: across.high is a bit-field of 8 bits that crosses the boundary"},
+    };
+    for (const auto& [fixture, message] : cases) {
+        const QString name = message.section(u' ', 1, 1);
+        const Outcome outcome = RunCli({"capture", "--port", "DEMO", "--elf", Fixture(fixture),
+                                        "--addr", name, "--frames", "5", "--out", out});
+        EXPECT_EQ(outcome.exitCode, 2) << name.toStdString();
+        EXPECT_TRUE(QString::fromLocal8Bit(outcome.err).contains(message))
+            << outcome.err.toStdString();
+        EXPECT_TRUE(FilesIn(folder.path()).isEmpty());
+    }
+}
+
+// A variable after one too large to list is found all the same.
+TEST(CliSymbols, AVariableAfterAHugeArrayIsListedAndFound) {
+    const Outcome listing = RunCli({"symbols", Fixture("hard_cases"), "--filter", "plain"});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err.toStdString();
+    EXPECT_EQ(Lines(listing.out).filter(QRegularExpression("^plain\t")).size(), 1);
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(listing.err).contains("Not every member and element of cube"))
+        << listing.err.toStdString();
+}
+
 }  // namespace
 }  // namespace tracelet::cli

@@ -5,6 +5,7 @@
 
 #include "symbols/ElfVariables.h"
 #include "symbols/VariableFilter.h"
+#include "symbols/WordRows.h"
 
 #include <cstdio>
 
@@ -19,8 +20,8 @@ QByteArray Column(const std::string& text) {
 }
 
 // The file's variables; nothing after saying why.
-std::optional<std::vector<Variable>> LoadVariables(const std::filesystem::path& path,
-                                                   StderrDialogs& dialogs) {
+std::optional<ElfVariables> LoadVariables(const std::filesystem::path& path,
+                                          StderrDialogs& dialogs) {
     ElfVariables listing = ReadElfVariables(path);
     if (!listing.Error.empty()) {
         dialogs.ShowMessage(QString::fromLocal8Bit(listing.Error));
@@ -29,19 +30,19 @@ std::optional<std::vector<Variable>> LoadVariables(const std::filesystem::path& 
     if (!listing.Warning.empty()) {
         std::fprintf(stderr, "tracelet-cli: %s\n", listing.Warning.c_str());
     }
-    return std::move(listing.Variables);
+    return listing;
 }
 
 }  // namespace
 
 int RunSymbols(const SymbolsOptions& options, StderrDialogs& dialogs) {
-    const std::optional<std::vector<Variable>> variables = LoadVariables(options.ElfPath, dialogs);
-    if (!variables) {
+    const std::optional<ElfVariables> listing = LoadVariables(options.ElfPath, dialogs);
+    if (!listing) {
         return kExitFailed;
     }
-    const VariableFilter filter(*variables);
+    const VariableFilter filter(listing->Variables);
     for (const std::uint32_t index : filter.Matching(options.Filter.toStdString())) {
-        const Variable& variable = (*variables)[index];
+        const Variable& variable = listing->Variables[index];
         std::printf("%s\t%08llX\t%llu\t%s\t%s\n", Column(variable.Name).constData(),
                     static_cast<unsigned long long>(variable.Address),
                     static_cast<unsigned long long>(variable.Size),
@@ -51,18 +52,22 @@ int RunSymbols(const SymbolsOptions& options, StderrDialogs& dialogs) {
 }
 
 int ResolveChannelNames(CaptureOptions& options, StderrDialogs& dialogs) {
-    const std::optional<std::vector<Variable>> variables = LoadVariables(options.ElfPath, dialogs);
-    if (!variables) {
+    const std::optional<ElfVariables> listing = LoadVariables(options.ElfPath, dialogs);
+    if (!listing) {
         return kExitFailed;
     }
-    const auto resolved = ResolveAddressNames(options.AddressEntries, *variables);
-    const auto* error = std::get_if<NameError>(&resolved);
-    std::optional<QString> usage =
-        error != nullptr ? std::optional<QString>(error->Text)
-                         : ApplyAddresses(std::get<QString>(resolved), options.Channels);
+    const VariableRows rows = BuildVariableRows(listing->Variables, listing->BigEndian);
+    const auto resolved = ResolveAddressNames(options.AddressEntries, listing->Variables, rows);
+    const auto* names = std::get_if<ResolvedNames>(&resolved);
+    std::optional<QString> usage = names == nullptr
+                                       ? std::optional<QString>(std::get<NameError>(resolved).Text)
+                                       : ApplyAddresses(names->Entries, options.Channels);
     if (usage) {
         std::fputs(UsageErrorText(*usage).toLocal8Bit().constData(), stderr);
         return kExitUsage;
+    }
+    for (const QString& note : names->Notes) {
+        std::fprintf(stderr, "tracelet-cli: %s\n", note.toLocal8Bit().constData());
     }
     return kExitOk;
 }
