@@ -16,9 +16,8 @@ namespace tracelet {
 // tracelet.ini in the given folder. Missing or unreadable entries keep their defaults; a value
 // out of range (fraction bits, a gain that is not a number) is ignored, not clamped.
 MeasureSettings LoadMeasureSettings(const QString& iniPath);
-// False when the file could not be written. Writes only the measuring groups; the file's other
-// groups (the terminal's) stay as they are.
-bool SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings);
+// Writes only the measuring groups; the file's other groups (the terminal's) stay as they are.
+SaveResult SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings);
 
 // tracelet.ini has more than one writer (the measuring settings at program close, the terminal
 // when its window closes), each owning some of its groups. A save replaces the groups for which
@@ -33,6 +32,11 @@ SaveResult SaveIniGroups(const QString& iniPath, const std::function<bool(QStrin
 // the default.
 QByteArray IniFlag(bool value);
 bool ReadIniFlag(const QSettings& ini, const QString& key, bool defaultValue);
+
+// The name a QSettings reading tracelet.ini is given: the file's, unless something other than a
+// regular file has that name. QSettings would wait in the open of a pipe forever, so such a name
+// reads as no file (empty).
+QString IniPathToRead(const QString& iniPath);
 
 // A text value quoted so that QSettings reads it back exactly: quotes, backslashes and control
 // characters escaped.

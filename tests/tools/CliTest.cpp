@@ -192,18 +192,19 @@ TEST(CliEndToEnd, BadOutputPathsFailBeforeThePortOpens) {
     struct Case {
         QString out;
         int exitCode;
+        QByteArray why;  // the system's reason, when it fails to write
     };
     std::vector<Case> cases = {
-        {dir.filePath(QStringLiteral("missing/x.dat")), 1},
-        {dir.filePath(QStringLiteral("folder.dat")), 1},
-        {dir.filePath(QStringLiteral("file.csv/x.csv")), 1},
-        {dir.filePath(QStringLiteral("x.txt")), 2},
+        {dir.filePath(QStringLiteral("missing/x.dat")), 1, "No such file or directory"},
+        {dir.filePath(QStringLiteral("folder.dat")), 1, "Is a directory"},
+        {dir.filePath(QStringLiteral("file.csv/x.csv")), 1, "Not a directory"},
+        {dir.filePath(QStringLiteral("x.txt")), 2, {}},
     };
     if (::geteuid() != 0) {  // permissions do not bind root
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("read-only")));
         QFile::setPermissions(dir.filePath(QStringLiteral("read-only")),
                               QFile::ReadOwner | QFile::ExeOwner);
-        cases.push_back({dir.filePath(QStringLiteral("read-only/x.mdt")), 1});
+        cases.push_back({dir.filePath(QStringLiteral("read-only/x.mdt")), 1, "Permission denied"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out.toStdString());
@@ -211,7 +212,7 @@ TEST(CliEndToEnd, BadOutputPathsFailBeforeThePortOpens) {
             {"capture", "--port", pty.SlavePath(), "--addr", "1", "--frames", "5", "--out", c.out});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.constData();
         if (c.exitCode == 1) {
-            EXPECT_EQ(outcome.err, "Can't write file " + c.out.toUtf8() + '\n');
+            EXPECT_EQ(outcome.err, "Can't write file " + c.out.toUtf8() + ": " + c.why + '\n');
         }
         EXPECT_TRUE(pty.ReceiveAvailable().isEmpty());
     }
@@ -260,7 +261,8 @@ TEST(CliEndToEnd, FailedSavesKeepThePreviousFile) {
         const QByteArray err = cli.readAllStandardError();
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(cli.exitCode(), 1) << err.constData();
-        EXPECT_TRUE(err.endsWith("Can't write file " + out.toUtf8() + '\n')) << err.constData();
+        EXPECT_TRUE(err.endsWith("Can't write file " + out.toUtf8() + ": File too large\n"))
+            << err.constData();
         EXPECT_EQ(ReadFile(out), previous);
         EXPECT_EQ(FilesIn(dir.path()), (QStringList{input, QString::fromLatin1(c.output)}));
     }
