@@ -100,7 +100,7 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingNotTheRun) {
     WriteOld(path);
     StartCounterRun();
     QByteArray firstRescue;
-    for (const QString rescue :
+    for (const QString& rescue :
          {folder.filePath("full.rescued-1.csv"), folder.filePath("full.rescued-2.csv")}) {
         SCOPED_TRACE(rescue.toStdString());
         dialogs.Clear();

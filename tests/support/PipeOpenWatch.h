@@ -14,10 +14,10 @@
 namespace tracelet::testing {
 
 // Makes a named pipe and watches for the test's thread getting stuck opening it: opening a pipe
-// for writing waits until a reader comes. Past the limit the watch opens the read end itself,
-// which releases the open, so a program that waits fails its test instead of hanging the suite.
-// SIGPIPE is ignored meanwhile, so a write into the pipe after the watch has left cannot end the
-// test binary.
+// for writing waits until a reader comes, for reading until a writer comes. Past the limit the
+// watch opens both ends itself, which releases either open (a reader then meets the end of the
+// data at once), so a program that waits fails its test instead of hanging the suite. SIGPIPE is
+// ignored meanwhile, so a write into the pipe after the watch has left cannot end the test binary.
 class PipeOpenWatch {
   public:
     explicit PipeOpenWatch(std::string path, std::chrono::seconds limit = std::chrono::seconds(10))
@@ -27,6 +27,11 @@ class PipeOpenWatch {
             std::unique_lock lock(mutex_);
             if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
                 reader_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+                // Opens now that there is a reader; closed at once, so a reader sees the end.
+                const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) {
+                    ::close(writer);
+                }
             }
         });
     }
