@@ -185,10 +185,15 @@ QString WriteErrorLeftByMatio() {
 
 }  // namespace
 
-bool WriteMatFile(const std::filesystem::path& path, const ChannelTraces& traces,
+void WriteMatFile(SaveStream& output, const ChannelTraces& traces,
                   const ExportDescription& description) {
+    // matio writes the temporary file by its name; the stream then renames it into place.
+    errno = 0;
     int elements = 0;
-    return WriteVariables(path, traces, description, elements) && ElementsComplete(path, elements);
+    if (!WriteVariables(output.TemporaryPath(), traces, description, elements) ||
+        !ElementsComplete(output.TemporaryPath(), elements)) {
+        output.Writer().MarkFailed(WriteErrorLeftByMatio());
+    }
 }
 
 SaveResult SaveMatExport(const QString& path, const ChannelTraces& traces,
@@ -196,11 +201,7 @@ SaveResult SaveMatExport(const QString& path, const ChannelTraces& traces,
     SaveStream output(NativePath(path), path);
     SaveResult saved = output.Open();
     if (saved) {
-        // matio writes the temporary file by its name; the stream then renames it into place.
-        errno = 0;
-        if (!WriteMatFile(output.TemporaryPath(), traces, description)) {
-            output.Writer().MarkFailed(WriteErrorLeftByMatio());
-        }
+        WriteMatFile(output, traces, description);
         saved = output.Commit();
     }
     return saved;

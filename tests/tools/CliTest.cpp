@@ -143,7 +143,7 @@ TEST(CliEndToEnd, ConvertReadsARecordedCsv) {
     outcome = RunCli({"convert", timed, refused});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.err.contains(timed.toUtf8() + ", line 2: every row must hold X, the time "
-                                                      "and four whole numbers in -32768..32767"))
+                                                      "and four whole numbers in -32768..65535"))
         << outcome.err.constData();
     EXPECT_FALSE(QFile::exists(refused));
 }
