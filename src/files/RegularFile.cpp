@@ -23,10 +23,8 @@ const QString kNotRegularText = QStringLiteral("not a regular file");
 // Windows has no named pipes in the file system, so checking the name first is enough.
 std::optional<OpenFailure> OpenRegular(const std::filesystem::path& path, const wchar_t* mode,
                                        QIODevice::OpenMode qtMode, QFile& file) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return OpenFailure{kNotRegularText};
+    if (std::optional<QString> notRegular = WhyNotRegular(path)) {
+        return OpenFailure{*notRegular};
     }
     std::FILE* handle = _wfopen(path.c_str(), mode);
     if (handle == nullptr) {
@@ -42,20 +40,11 @@ std::optional<OpenFailure> OpenRegular(const std::filesystem::path& path, const 
 
 #else
 
-// Why the name cannot be opened as a regular file; nothing when it is one or does not exist.
-// Checked before the open, so a pipe gets this reason rather than the open's ENXIO.
-std::optional<OpenFailure> NotRegular(const std::filesystem::path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    return OpenFailure{S_ISDIR(status.st_mode) ? SystemErrorText(EISDIR) : kNotRegularText};
-}
-
 std::optional<OpenFailure> OpenRegular(const std::filesystem::path& path, int flags,
                                        QIODevice::OpenMode qtMode, QFile& file) {
-    if (std::optional<OpenFailure> notRegular = NotRegular(path)) {
-        return notRegular;
+    // Checked before the open too, so a pipe gets this reason rather than the open's ENXIO.
+    if (std::optional<QString> notRegular = WhyNotRegular(path)) {
+        return OpenFailure{*notRegular};
     }
     // Without O_NONBLOCK, opening a pipe waits for its other end. A regular file ignores the flag.
     const int descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
@@ -108,6 +97,15 @@ std::optional<OpenFailure> OpenRegularFileForWriting(const std::filesystem::path
     return OpenRegular(path, O_WRONLY | O_CREAT | (how == WriteOpen::CreateNew ? O_EXCL : 0),
                        QIODevice::WriteOnly, file);
 #endif
+}
+
+std::optional<QString> WhyNotRegular(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+        return std::nullopt;
+    }
+    return std::filesystem::is_directory(status) ? SystemErrorText(EISDIR) : kNotRegularText;
 }
 
 QString SystemErrorText(int error) {

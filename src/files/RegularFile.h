@@ -32,6 +32,10 @@ struct OpenFailure {
 std::optional<OpenFailure> OpenRegularFileForWriting(const std::filesystem::path& path,
                                                      WriteOpen how, QFile& file);
 
+// Why something that has the name is no regular file ("Is a directory", "not a regular file");
+// nothing when it is one or nothing has the name.
+std::optional<QString> WhyNotRegular(const std::filesystem::path& path);
+
 // The system's text for an error number ("No space left on device").
 QString SystemErrorText(int error);
 

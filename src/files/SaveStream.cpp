@@ -40,10 +40,6 @@ bool SyncToDisk(int descriptor) {
 #endif
 }
 
-QString ReasonOf(const std::error_code& error) {
-    return QString::fromLocal8Bit(error.message());
-}
-
 std::filesystem::path RescueName(const std::filesystem::path& target, int number) {
     std::filesystem::path name = target.parent_path() / target.stem();
     name += ".rescued-" + std::to_string(number);
@@ -89,13 +85,9 @@ SaveResult SaveStream::Open() {
             target_ = std::move(resolved);
         }
     }
-    // A pipe or device would be replaced by the rename, a folder cannot be.
-    const auto status = std::filesystem::status(target_, error);
-    if (std::filesystem::is_directory(status)) {
-        return Failed(ReasonOf(std::make_error_code(std::errc::is_a_directory)));
-    }
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return Failed(QStringLiteral("not a regular file"));
+    // The rename would put a file in place of a pipe or a device, and cannot replace a folder.
+    if (const std::optional<QString> notRegular = WhyNotRegular(target_)) {
+        return Failed(*notRegular);
     }
     std::optional<OpenFailure> failure;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -148,7 +140,7 @@ SaveResult SaveStream::Commit() {
             temporary_.clear();
             return {true, {}};
         }
-        reason = ReasonOf(error);
+        reason = QString::fromLocal8Bit(error.message());
     }
     if (rescueOnFailure_) {
         rescued_ = Rescue().value_or(std::filesystem::path());
