@@ -29,7 +29,7 @@ void Recorder::Start(const QString& path) {
     }
     path_ = path;
     stream_ = std::move(stream);
-    stream_->KeepOnFailedCommit(PartPath());
+    stream_->RescueOnFailedCommit();
     if (parts_.run.IsRunning()) {
         BeginRows();
     }
@@ -83,23 +83,19 @@ void Recorder::Flush() {
 
 void Recorder::Fail() {
     StopRows();
+    const SaveResult failure = stream_->WriteFailure();
     // The rows written so far cannot be had again: they are kept apart from the target.
-    const bool kept = stream_->Keep(PartPath());
+    const std::filesystem::path rescued = stream_->Rescue().value_or(std::filesystem::path());
     stream_.reset();
     emit Changed();
-    ReportFailure(SaveErrorText(path_), kept);
+    ReportFailure(failure.ErrorText, rescued);
 }
 
-std::filesystem::path Recorder::PartPath() const {
-    std::filesystem::path part = NativePath(path_);
-    part += ".part";
-    return part;
-}
-
-void Recorder::ReportFailure(const QString& error, bool kept) {
+void Recorder::ReportFailure(const QString& error, const std::filesystem::path& rescued) {
     QString text = error + QStringLiteral("\nThe recording has stopped; ");
-    text += kept ? QStringLiteral("the rows written so far are in %1.").arg(ShownPath(PartPath()))
-                 : QStringLiteral("its rows are lost.");
+    text += rescued.empty()
+                ? QStringLiteral("its rows are lost.")
+                : QStringLiteral("the rows written so far are in %1.").arg(ShownPath(rescued));
     parts_.dialogs.ShowMessage(text);
 }
 
@@ -126,8 +122,7 @@ void Recorder::Finish() {
         return;
     }
     if (const SaveResult saved = stream->Commit(); !saved) {
-        std::error_code error;
-        ReportFailure(saved.ErrorText, std::filesystem::exists(PartPath(), error));
+        ReportFailure(saved.ErrorText, stream->Rescued());
     }
 }
 

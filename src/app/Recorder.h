@@ -26,7 +26,8 @@ class UserDialogs;
 // so the file holds whole runs' points from their start whenever possible. The rows reach the disk
 // on a timer, so a point costs no write. The run's end or Stop commits the file. A failed write
 // stops the recording alone, the run goes on; the previous file at the path stays untouched and
-// the rows written so far are kept beside it.
+// the rows written so far are kept beside it under a new name ("run.rescued-1.csv", see
+// SaveStream::Rescue), which the message gives and File > Open reads.
 class Recorder : public QObject {
     Q_OBJECT
   public:
@@ -64,10 +65,8 @@ class Recorder : public QObject {
     void Fail();
     void StopRows();
     void Finish();
-    // Where the rows of a recording that could not be saved under its name are kept.
-    std::filesystem::path PartPath() const;
-    // The message of a recording that failed; `kept` tells whether its rows are at PartPath().
-    void ReportFailure(const QString& error, bool kept);
+    // The message of a recording that failed, with where its rows were kept, if they were.
+    void ReportFailure(const QString& error, const std::filesystem::path& rescued);
 
     Parts parts_;
     QString path_;

@@ -2,9 +2,12 @@
 
 #include "FileMessages.h"
 #include "NativePath.h"
+#include "RegularFile.h"
 #include "SaveStream.h"
 
 #include <QFileDevice>
+
+#include <cerrno>
 
 namespace tracelet {
 
@@ -12,8 +15,10 @@ bool CheckedWriter::Write(QByteArrayView bytes) {
     if (failed_) {
         return false;
     }
+    // A short write reports no error of its own; the system's reason is in errno.
+    errno = 0;
     if (!bytes.isEmpty() && device_.write(bytes.data(), bytes.size()) != bytes.size()) {
-        failed_ = true;
+        Fail();
     }
     return !failed_;
 }
@@ -22,10 +27,26 @@ bool CheckedWriter::Flush() {
     if (failed_) {
         return false;
     }
+    errno = 0;
     if (auto* file = qobject_cast<QFileDevice*>(&device_); file != nullptr && !file->flush()) {
-        failed_ = true;
+        Fail();
     }
     return !failed_;
+}
+
+void CheckedWriter::MarkFailed(const QString& reason) {
+    if (!failed_) {
+        reason_ = reason;
+    }
+    failed_ = true;
+}
+
+void CheckedWriter::Fail() {
+    const int error = errno;
+    const auto* file = qobject_cast<const QFileDevice*>(&device_);
+    MarkFailed(error != 0                                                 ? SystemErrorText(error)
+               : file != nullptr && file->error() != QFileDevice::NoError ? file->errorString()
+                                                                          : QString());
 }
 
 SaveResult SaveAtomically(const QString& path,
@@ -42,8 +63,12 @@ SaveResult SaveAtomically(const QString& path, const QByteArray& contents) {
     return SaveAtomically(path, [&contents](CheckedWriter& writer) { writer.Write(contents); });
 }
 
-QString SaveErrorText(const QString& path) {
-    return kCantWriteFileText + QLatin1Char(' ') + path;
+QString SaveErrorText(const QString& path, const QString& reason) {
+    QString text = kCantWriteFileText + QLatin1Char(' ') + path;
+    if (!reason.isEmpty()) {
+        text += QStringLiteral(": ") + reason;
+    }
+    return text;
 }
 
 }  // namespace tracelet

@@ -9,7 +9,8 @@
 
 namespace tracelet {
 
-// The outcome of a save. On failure ErrorText reads "Can't write file <path>".
+// The outcome of a save. On failure ErrorText reads "Can't write file <path>: <why>", the why as
+// the system gives it ("No space left on device") when it is known.
 struct SaveResult {
     bool Ok = false;
     QString ErrorText;
@@ -28,12 +29,17 @@ class CheckedWriter {
     // Pushes buffered bytes to the file, so a crash after it keeps them.
     bool Flush();
     bool Failed() const { return failed_; }
+    // Why the first failed write failed ("No space left on device"); empty when not known.
+    const QString& Reason() const { return reason_; }
     // For a save whose bytes a library writes by the file's name: its failure fails the save.
-    void MarkFailed() { failed_ = true; }
+    void MarkFailed(const QString& reason = {});
 
   private:
+    void Fail();
+
     QIODevice& device_;
     bool failed_ = false;
+    QString reason_;
 };
 
 // Writes through a temporary file in the target's folder (a SaveStream) and renames it over the
@@ -43,7 +49,7 @@ SaveResult SaveAtomically(const QString& path,
                           const std::function<void(CheckedWriter&)>& writeBody);
 SaveResult SaveAtomically(const QString& path, const QByteArray& contents);
 
-// The message of a save to path that failed.
-QString SaveErrorText(const QString& path);
+// The message of a save to path that failed, and why when known.
+QString SaveErrorText(const QString& path, const QString& reason = {});
 
 }  // namespace tracelet

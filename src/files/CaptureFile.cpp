@@ -2,7 +2,7 @@
 
 #include "FileBytes.h"
 #include "FileMessages.h"
-#include "NativePath.h"
+#include "RegularFile.h"
 
 #include <QFile>
 

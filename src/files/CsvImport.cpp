@@ -2,6 +2,7 @@
 
 #include "CsvExport.h"
 #include "NativePath.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -58,16 +59,35 @@ std::optional<CaptureChannel> ChannelOf(const QString& column) {
     return CaptureChannel{title, address, 1, {}};
 }
 
-bool ReadWord(QByteArrayView cell, std::int16_t& word) {
-    const char* end = cell.data() + cell.size();
-    const auto [ptr, error] = std::from_chars(cell.data(), end, word);
-    return error == std::errc() && ptr == end;
-}
-
-bool ReadNumber(QByteArrayView cell, double& number) {
+template <typename Number>
+bool ReadNumber(QByteArrayView cell, Number& number) {
     const char* end = cell.data() + cell.size();
     const auto [ptr, error] = std::from_chars(cell.data(), end, number);
     return error == std::errc() && ptr == end;
+}
+
+// A word as a signed or an unsigned channel prints it, -32768..65535: 65535 and -1 are the same
+// word, so either reading gives it back exactly.
+bool ReadWord(QByteArrayView cell, std::int16_t& word) {
+    std::int32_t number = 0;
+    if (!ReadNumber(cell, number) || number < -32768 || number > 65535) {
+        return false;
+    }
+    word = static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
+    return true;
+}
+
+// X counts samples: whole numbers, within what a double holds exactly.
+constexpr std::int64_t kLargestX = std::int64_t{1} << 53;
+
+bool ReadX(QByteArrayView cell) {
+    std::int64_t x = 0;
+    return ReadNumber(cell, x) && x >= -kLargestX && x <= kLargestX;
+}
+
+bool ReadTime(QByteArrayView cell) {
+    double time = 0;
+    return ReadNumber(cell, time) && std::isfinite(time);
 }
 
 // The one word whose engineering value the writer prints as exactly this text; nothing when no
@@ -127,7 +147,7 @@ struct UnreadCell {
 };
 
 // One channel column. A scaled channel's cells read back through its scaling, as the writer
-// wrote them; only when one does not and every cell is a whole word in -32768..32767 (a file
+// wrote them; only when one does not and every cell is a whole word in -32768..65535 (a file
 // written before the scaling was set) do they read as words. An unscaled channel's cells must be
 // words. Both readings are kept while both hold, so the choice needs no second pass over the file.
 class ChannelColumn {
@@ -179,24 +199,63 @@ class ChannelColumn {
     std::optional<UnreadCell> firstUnread_;
 };
 
-QByteArray WithoutLineEnd(QByteArray row) {
-    while (row.endsWith('\n') || row.endsWith('\r')) {
-        row.chop(1);
+// The writer's rows are a few hundred bytes and its header at most a few thousand; a longer line
+// is no recorded CSV (a file without line ends, or zeros that a power cut left), and is refused
+// before it is held whole.
+constexpr qint64 kMaxHeaderBytes = 64 * 1024;
+constexpr qint64 kMaxRowBytes = 4096;
+
+// One line of the file, without its line end.
+struct Line {
+    enum class Kind {
+        Whole,
+        Cut,      // the file ends inside it: no line end follows
+        TooLong,  // longer than its bound; its text is not kept
+        None,     // the file has ended
+    };
+    Kind kind;
+    QByteArray text;
+};
+
+Line ReadLine(QIODevice& device, qint64 maxBytes) {
+    // Room for the line end and for one byte more, which tells a line that is too long.
+    QByteArray text = device.readLine(maxBytes + 3);
+    const bool ended = text.endsWith('\n');
+    while (text.endsWith('\n') || text.endsWith('\r')) {
+        text.chop(1);
     }
-    return row;
+    if (text.size() > maxBytes || (!ended && !device.atEnd())) {
+        return {Line::Kind::TooLong, {}};
+    }
+    if (ended) {
+        return {Line::Kind::Whole, std::move(text)};
+    }
+    return {text.isEmpty() ? Line::Kind::None : Line::Kind::Cut, std::move(text)};
+}
+
+QString TooLongText(const QString& shown, std::int64_t line, qint64 maxBytes) {
+    return QStringLiteral(
+               "%1, line %2: longer than %3 bytes, which no line of a recorded CSV "
+               "file is")
+        .arg(shown, QString::number(line), QString::number(maxBytes));
+}
+
+// The time column's header: "t [s]", perhaps followed by what the period is.
+bool IsTimeColumn(const QString& cell) {
+    const QString name = QStringLiteral("t [s]");
+    return cell == name || cell.startsWith(name + QLatin1Char(' '));
 }
 
 }  // namespace
 
-CsvLoadResult LoadCsvCapture(const std::filesystem::path& path, const ChannelScalings& scalings) {
-    const QString shown = ShownPath(path);
-    QFile file;
-    if (!OpenRegularFileForReading(path, file)) {
-        return {std::nullopt, QStringLiteral("Can't open %1").arg(shown)};
+CsvLoadResult ReadCsvCapture(QIODevice& device, const QString& shown,
+                             const ChannelScalings& scalings) {
+    const Line headerLine = ReadLine(device, kMaxHeaderBytes);
+    if (headerLine.kind == Line::Kind::TooLong) {
+        return {std::nullopt, TooLongText(shown, 1, kMaxHeaderBytes)};
     }
-    const QStringList header = HeaderCells(WithoutLineEnd(file.readLine()));
-    // "t [s]", followed by the period it was computed from in files written since it is stated.
-    const bool timed = header.size() > 1 && header[1].startsWith(QStringLiteral("t [s]"));
+    const QStringList header = HeaderCells(headerLine.text);
+    const bool timed = header.size() > 1 && IsTimeColumn(header[1]);
     const qsizetype firstChannel = timed ? 2 : 1;
     CaptureContents contents;
     bool headerOk = !header.isEmpty() && header[0] == QStringLiteral("x") &&
@@ -216,50 +275,97 @@ CsvLoadResult LoadCsvCapture(const std::filesystem::path& path, const ChannelSca
                     .arg(shown)};
     }
 
-    const auto notWords = [&](std::int64_t line) {
-        return QStringLiteral(
-                   "%1, line %2: every row must hold X%3 and four whole numbers in "
-                   "-32768..32767 (a scaled channel's values cannot be read back)")
-            .arg(shown, QString::number(line), timed ? QStringLiteral(", the time") : QString());
+    const auto refused = [&](std::int64_t line, const QString& why) {
+        return CsvLoadResult{
+            std::nullopt, QStringLiteral("%1, line %2: %3").arg(shown, QString::number(line), why)};
     };
+    const QString notWords =
+        QStringLiteral(
+            "every row must hold X%1 and four whole numbers in -32768..65535 (a scaled "
+            "channel's values cannot be read back)")
+            .arg(timed ? QStringLiteral(", the time") : QString());
     std::array columns{ChannelColumn(scalings[0]), ChannelColumn(scalings[1]),
                        ChannelColumn(scalings[2]), ChannelColumn(scalings[3])};
     std::size_t rows = 0;
-    for (std::int64_t line = 2; !file.atEnd(); ++line) {
-        const QByteArray row = WithoutLineEnd(file.readLine());
-        const QList<QByteArray> cells = row.split(',');
-        double x = 0;
-        if (cells.size() != header.size() || !ReadNumber(cells[0], x)) {
-            return {std::nullopt, notWords(line)};
+    std::int64_t firstEmptyLine = 0;  // 0 while every line so far held a row
+    bool lastLineCut = false;
+    for (std::int64_t line = 2;; ++line) {
+        const Line next = ReadLine(device, kMaxRowBytes);
+        if (next.kind == Line::Kind::None) {
+            break;
+        }
+        if (next.kind == Line::Kind::TooLong) {
+            return {std::nullopt, TooLongText(shown, line, kMaxRowBytes)};
+        }
+        // Empty lines may end the file, nothing else may follow one.
+        if (next.text.isEmpty()) {
+            firstEmptyLine = firstEmptyLine == 0 ? line : firstEmptyLine;
+            continue;
+        }
+        if (firstEmptyLine != 0) {
+            return refused(firstEmptyLine, notWords);
+        }
+        // The writer ends every row, so a row without its line end was cut short (a full disk, a
+        // crash) and may hold a cut number: it is left out.
+        if (next.kind == Line::Kind::Cut) {
+            lastLineCut = true;
+            break;
+        }
+        const QList<QByteArray> cells = next.text.split(',');
+        if (cells.size() != header.size()) {
+            return refused(line, notWords);
+        }
+        if (!ReadX(cells[0])) {
+            return refused(line, QStringLiteral("X must be a whole number from %1 to %2")
+                                     .arg(-kLargestX)
+                                     .arg(kLargestX));
+        }
+        if (timed && !ReadTime(cells[1])) {
+            return refused(line, QStringLiteral("the time must be a finite number"));
         }
         for (std::size_t c = 0; c < kChannelCount; ++c) {
             const std::optional<UnreadCell> unread =
                 columns[c].Add(cells[firstChannel + static_cast<qsizetype>(c)], line, rows);
             if (unread && !unread->scaled) {
-                return {std::nullopt, notWords(line)};
+                return refused(line, notWords);
             }
             if (unread) {
-                return {std::nullopt,
-                        QStringLiteral("%1, line %2: CH%3's value %4 is not what its scaling "
-                                       "gives for any one word, so it cannot be read back")
-                            .arg(shown, QString::number(unread->line), QString::number(c + 1),
-                                 QString::fromUtf8(unread->text))};
+                return refused(unread->line,
+                               QStringLiteral("CH%1's value %2 is not what its scaling gives for "
+                                              "any one word, so it cannot be read back")
+                                   .arg(QString::number(c + 1), QString::fromUtf8(unread->text)));
             }
         }
         ++rows;
     }
-    if (file.error() != QFileDevice::NoError) {
-        return {std::nullopt, QStringLiteral("Can't read %1").arg(shown)};
-    }
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         contents.Channels[c].Samples = columns[c].TakeSamples(rows);
     }
-    CsvLoadResult result{std::move(contents), {}};
+    const QLocale locale(QLocale::English);
+    QStringList notes;
+    if (lastLineCut) {
+        notes += QStringLiteral(
+                     "%1: the last line is cut off (the file ends inside a row) and was "
+                     "left out; %2 whole rows were read")
+                     .arg(shown, locale.toString(static_cast<qulonglong>(rows)));
+    }
     if (rows > kKept) {
-        const QLocale locale(QLocale::English);
-        result.Message = QStringLiteral("%1 holds %2 rows; a capture keeps the last %3 of them")
-                             .arg(shown, locale.toString(static_cast<qulonglong>(rows)),
-                                  locale.toString(static_cast<qulonglong>(kKept)));
+        notes += QStringLiteral("%1 holds %2 rows; a capture keeps the last %3 of them")
+                     .arg(shown, locale.toString(static_cast<qulonglong>(rows)),
+                          locale.toString(static_cast<qulonglong>(kKept)));
+    }
+    return {std::move(contents), notes.join(QLatin1Char('\n'))};
+}
+
+CsvLoadResult LoadCsvCapture(const std::filesystem::path& path, const ChannelScalings& scalings) {
+    const QString shown = ShownPath(path);
+    QFile file;
+    if (!OpenRegularFileForReading(path, file)) {
+        return {std::nullopt, QStringLiteral("Can't open %1").arg(shown)};
+    }
+    CsvLoadResult result = ReadCsvCapture(file, shown, scalings);
+    if (file.error() != QFileDevice::NoError) {
+        return {std::nullopt, QStringLiteral("Can't read %1").arg(shown)};
     }
     return result;
 }

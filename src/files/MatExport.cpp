@@ -1,10 +1,12 @@
 #include "MatExport.h"
 
 #include "NativePath.h"
+#include "RegularFile.h"
 #include "SaveStream.h"
 
 #include <matio.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -163,12 +165,35 @@ bool ElementsComplete(const std::filesystem::path& path, int expectedElements) {
     return !error && position == size && elements == expectedElements;
 }
 
+// matio does not say why a write failed, but the failed write leaves the system's reason in
+// errno. Only the reasons of a failed write count: other errno values may come from calls that
+// did not matter.
+QString WriteErrorLeftByMatio() {
+    static constexpr int kWriteErrors[] = {ENOSPC, EFBIG, EIO,
+#ifdef EDQUOT
+                                           EDQUOT
+#endif
+    };
+    const int error = errno;
+    for (const int writeError : kWriteErrors) {
+        if (error == writeError) {
+            return SystemErrorText(error);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
-bool WriteMatFile(const std::filesystem::path& path, const ChannelTraces& traces,
+void WriteMatFile(SaveStream& output, const ChannelTraces& traces,
                   const ExportDescription& description) {
+    // matio writes the temporary file by its name; the stream then renames it into place.
+    errno = 0;
     int elements = 0;
-    return WriteVariables(path, traces, description, elements) && ElementsComplete(path, elements);
+    if (!WriteVariables(output.TemporaryPath(), traces, description, elements) ||
+        !ElementsComplete(output.TemporaryPath(), elements)) {
+        output.Writer().MarkFailed(WriteErrorLeftByMatio());
+    }
 }
 
 SaveResult SaveMatExport(const QString& path, const ChannelTraces& traces,
@@ -176,10 +201,7 @@ SaveResult SaveMatExport(const QString& path, const ChannelTraces& traces,
     SaveStream output(NativePath(path), path);
     SaveResult saved = output.Open();
     if (saved) {
-        // matio writes the temporary file by its name; the stream then renames it into place.
-        if (!WriteMatFile(output.TemporaryPath(), traces, description)) {
-            output.Writer().MarkFailed();
-        }
+        WriteMatFile(output, traces, description);
         saved = output.Commit();
     }
     return saved;

@@ -2,12 +2,11 @@
 
 #include "AtomicSave.h"
 #include "ExportDescription.h"
+#include "SaveStream.h"
 
 #include "acquisition/ChannelTraces.h"
 
 #include <QString>
-
-#include <filesystem>
 
 namespace tracelet {
 
@@ -20,9 +19,9 @@ namespace tracelet {
 //   titles, units     1 x 4 cell arrays of text
 //   addresses         1 x 4 (uint32); enabled 1 x 4 (double, 0 or 1)
 //   period            seconds per sample (double), when known
-// Writes the whole file at `path` (a save's temporary file) and checks that it came out
-// complete; false when it did not.
-bool WriteMatFile(const std::filesystem::path& path, const ChannelTraces& traces,
+// Writes the whole file as the stream's temporary file and checks that it came out complete;
+// when it did not, the stream's writer fails, with the system's reason when it is known.
+void WriteMatFile(SaveStream& output, const ChannelTraces& traces,
                   const ExportDescription& description);
 
 SaveResult SaveMatExport(const QString& path, const ChannelTraces& traces,

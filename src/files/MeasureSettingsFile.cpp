@@ -4,6 +4,7 @@
 
 #include "NativePath.h"
 #include "measure/SamplePeriod.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -200,7 +201,7 @@ MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused
         }
     };
     MeasureSettings settings;
-    const QSettings ini(iniPath, QSettings::IniFormat);
+    const QSettings ini(IniPathToRead(iniPath), QSettings::IniFormat);
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         const QString group = ChannelGroup(c) + QLatin1Char('/');
         ChannelScaling read = settings.Scalings[c];
@@ -247,11 +248,10 @@ MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused
     return settings;
 }
 
-bool SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings) {
+SaveResult SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings) {
     // Written by us rather than by QSettings, which takes a short write (a full disk) for success;
     // the checked save keeps the previous file then.
-    return static_cast<bool>(
-        SaveIniGroups(iniPath, IsMeasureGroup, EncodeMeasureSettings(settings)));
+    return SaveIniGroups(iniPath, IsMeasureGroup, EncodeMeasureSettings(settings));
 }
 
 SaveResult SaveIniGroups(const QString& iniPath, const std::function<bool(QStringView)>& owns,
@@ -260,18 +260,26 @@ SaveResult SaveIniGroups(const QString& iniPath, const std::function<bool(QStrin
     std::error_code error;
     if (std::filesystem::exists(NativePath(iniPath), error)) {
         QFile file;
-        if (!OpenRegularFileForReading(NativePath(iniPath), file)) {
-            return {false, SaveErrorText(iniPath)};
+        QString whyNot;
+        if (!OpenRegularFileForReading(NativePath(iniPath), file, &whyNot)) {
+            return {false, SaveErrorText(iniPath, whyNot)};
         }
         const QByteArray old = file.readAll();
         if (file.error() != QFileDevice::NoError) {
-            return {false, SaveErrorText(iniPath)};
+            return {false, SaveErrorText(iniPath, file.errorString())};
         }
         kept = KeepOtherGroups(old, owns, groupsText);
     } else {
         kept = groupsText;
     }
     return SaveAtomically(iniPath, kept);
+}
+
+QString IniPathToRead(const QString& iniPath) {
+    std::error_code error;
+    const auto status = std::filesystem::status(NativePath(iniPath), error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) ? QString()
+                                                                                        : iniPath;
 }
 
 QByteArray IniQuoted(const QString& text) {

@@ -18,9 +18,8 @@ namespace tracelet {
 // out of range (fraction bits, a gain that is not a number or 0, a sample period outside 1 ns ..
 // 1 hour) is ignored, not clamped, and `refused` (when given) gets a line for the user saying so.
 MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused = nullptr);
-// False when the file could not be written. Writes only the measuring groups; the file's other
-// groups (the terminal's) stay as they are.
-bool SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings);
+// Writes only the measuring groups; the file's other groups (the terminal's) stay as they are.
+SaveResult SaveMeasureSettings(const QString& iniPath, const MeasureSettings& settings);
 
 // tracelet.ini has more than one writer (the measuring settings at program close, the terminal
 // when its window closes), each owning some of its groups. A save replaces the groups for which
@@ -35,6 +34,11 @@ SaveResult SaveIniGroups(const QString& iniPath, const std::function<bool(QStrin
 // the default.
 QByteArray IniFlag(bool value);
 bool ReadIniFlag(const QSettings& ini, const QString& key, bool defaultValue);
+
+// The name a QSettings reading tracelet.ini is given: the file's, unless something other than a
+// regular file has that name. QSettings would wait in the open of a pipe forever, so such a name
+// reads as no file (empty).
+QString IniPathToRead(const QString& iniPath);
 
 // A text value quoted so that QSettings reads it back exactly: quotes, backslashes and control
 // characters escaped.

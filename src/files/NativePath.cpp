@@ -20,30 +20,6 @@ std::filesystem::path NativePathFromArgument(const QByteArray& argument) {
     return argument.toStdString();
 }
 
-std::FILE* OpenNativeFile(const std::filesystem::path& path, NativeOpen how) {
-#ifdef Q_OS_WIN
-    return _wfopen(path.c_str(), how == NativeOpen::Read ? L"rb" : L"wbx");
-#else
-    return std::fopen(path.c_str(), how == NativeOpen::Read ? "rb" : "wbx");
-#endif
-}
-
-bool OpenRegularFileForReading(const std::filesystem::path& path, QFile& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return false;
-    }
-    std::FILE* handle = OpenNativeFile(path, NativeOpen::Read);
-    if (handle == nullptr) {
-        return false;
-    }
-    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        std::fclose(handle);
-        return false;
-    }
-    return true;
-}
-
 QString ShownPath(const std::filesystem::path& path) {
 #ifdef Q_OS_WIN
     return QString::fromStdWString(path.native());

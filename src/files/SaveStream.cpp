@@ -1,6 +1,7 @@
 #include "SaveStream.h"
 
 #include "NativePath.h"
+#include "RegularFile.h"
 
 #include <QRandomGenerator>
 
@@ -11,7 +12,6 @@
 #endif
 
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +20,8 @@ namespace tracelet {
 namespace {
 
 constexpr int kNameAttempts = 100;
+// Rescues of one target before giving up; each failed recording makes one.
+constexpr int kRescueAttempts = 10000;
 
 std::string RandomTag() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -36,6 +38,31 @@ bool SyncToDisk(int descriptor) {
 #else
     return fsync(descriptor) == 0;
 #endif
+}
+
+std::filesystem::path RescueName(const std::filesystem::path& target, int number) {
+    std::filesystem::path name = target.parent_path() / target.stem();
+    name += ".rescued-" + std::to_string(number);
+    name += target.extension();
+    return name;
+}
+
+// Gives `from` the name `to` unless that names a file already. A hard link fails on a taken
+// name where a rename would replace it; where the file system has no hard links, the name is
+// checked first instead.
+enum class Moved { Done, NameTaken, Failed };
+Moved MoveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code error;
+    std::filesystem::create_hard_link(from, to, error);
+    if (!error) {
+        std::filesystem::remove(from, error);
+        return Moved::Done;
+    }
+    if (error == std::errc::file_exists || std::filesystem::exists(to, error)) {
+        return Moved::NameTaken;
+    }
+    std::filesystem::rename(from, to, error);
+    return error ? Moved::Failed : Moved::Done;
 }
 
 }  // namespace
@@ -58,44 +85,49 @@ SaveResult SaveStream::Open() {
             target_ = std::move(resolved);
         }
     }
-    if (std::filesystem::is_directory(target_, error)) {
-        return Failed();
+    // The rename would put a file in place of a pipe or a device, and cannot replace a folder.
+    if (const std::optional<QString> notRegular = WhyNotRegular(target_)) {
+        return Failed(*notRegular);
     }
+    std::optional<OpenFailure> failure;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary_ = target_;
         temporary_ += '.';
         temporary_ += RandomTag();
         temporary_ += ".part";
-        std::FILE* handle = OpenNativeFile(temporary_, NativeOpen::CreateNew);
-        if (handle == nullptr) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            break;
-        }
-        // Unbuffered here: the C stream buffers already, and every write's count reaches the
-        // checked writer unchanged.
-        if (file_.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                       QFileDevice::AutoCloseHandle)) {
+        failure = OpenRegularFileForWriting(temporary_, WriteOpen::CreateNew, file_);
+        if (!failure) {
             return {true, {}};
         }
-        std::fclose(handle);
-        std::filesystem::remove(temporary_, error);
-        break;
+        if (!failure->NameTaken) {
+            break;
+        }
     }
     temporary_.clear();
-    return Failed();
+    return Failed(failure ? failure->Reason : QString());
 }
 
 SaveResult SaveStream::Commit() {
     if (!file_.isOpen()) {
-        return Failed();
+        return Failed({});
     }
+    QString reason;
     // On disk before the rename, so a power cut cannot leave the new name on an empty file.
-    const bool written = writer_.Flush() && SyncToDisk(file_.handle());
+    bool written = writer_.Flush();
+    if (written && !SyncToDisk(file_.handle())) {
+        reason = SystemErrorText(errno);
+        written = false;
+    }
     file_.close();
     // close() reports a failed final flush or close; earlier failures are the writer's.
-    if (written && file_.error() == QFileDevice::NoError) {
+    if (written && file_.error() != QFileDevice::NoError) {
+        reason = file_.errorString();
+        written = false;
+    }
+    if (!written && reason.isEmpty()) {
+        reason = writer_.Reason();
+    }
+    if (written) {
         std::error_code error;
         const auto previous = std::filesystem::status(target_, error);
         if (std::filesystem::exists(previous)) {
@@ -108,25 +140,30 @@ SaveResult SaveStream::Commit() {
             temporary_.clear();
             return {true, {}};
         }
+        reason = QString::fromLocal8Bit(error.message());
     }
-    if (keepOnFailure_.empty() || !Keep(keepOnFailure_)) {
-        Discard();
+    if (rescueOnFailure_) {
+        rescued_ = Rescue().value_or(std::filesystem::path());
     }
-    return Failed();
+    Discard();
+    return Failed(reason);
 }
 
-bool SaveStream::Keep(const std::filesystem::path& as) {
+std::optional<std::filesystem::path> SaveStream::Rescue() {
     file_.close();
-    if (temporary_.empty()) {
-        return false;
+    for (int number = 1; !temporary_.empty() && number <= kRescueAttempts; ++number) {
+        const std::filesystem::path name = RescueName(target_, number);
+        const Moved moved = MoveToFreeName(temporary_, name);
+        if (moved == Moved::Done) {
+            temporary_.clear();
+            return name;
+        }
+        if (moved == Moved::Failed) {
+            break;
+        }
     }
-    std::error_code error;
-    std::filesystem::rename(temporary_, as, error);
-    if (error) {
-        return false;
-    }
-    temporary_.clear();
-    return true;
+    Discard();
+    return std::nullopt;
 }
 
 void SaveStream::Discard() {

@@ -6,13 +6,15 @@
 #include <QString>
 
 #include <filesystem>
+#include <optional>
 
 namespace tracelet {
 
 // A save written piece by piece, for output that grows while it is made. The bytes go to a
 // temporary file beside the target, "<name>.<random>.part", so a crash leaves what was flushed
 // there; Commit renames it over the target only when every write succeeded. A failure, Discard or
-// destruction without Commit removes it, and the previous file stays as it was.
+// destruction without Commit removes it, and the previous file stays as it was. Only a regular
+// file (or a new name) is a target: a pipe or a device is refused at Open.
 class SaveStream {
   public:
     // `shown` names the target in the error message.
@@ -28,23 +30,33 @@ class SaveStream {
 
     CheckedWriter& Writer() { return writer_; }
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
+    // The message for the writer's failure, with the reason it gave.
+    SaveResult WriteFailure() const { return Failed(writer_.Reason()); }
 
     SaveResult Commit();
     void Discard();
 
-    // For output that cannot be made again (a recording): closes the file and moves what was
-    // written to `as` instead of removing it. False when it could not be moved.
-    bool Keep(const std::filesystem::path& as);
-    // A commit that fails keeps what was written at `as` (see Keep) instead of removing it.
-    void KeepOnFailedCommit(std::filesystem::path as) { keepOnFailure_ = std::move(as); }
+    // For output that cannot be made again (a recording): closes the file and keeps what was
+    // written beside the target under a name of its own, "<stem>.rescued-<n><extension>" with
+    // the first n that names no file, so a rescue never replaces anything and the name still
+    // tells the file's kind ("run.rescued-1.csv"). Where it went; nothing when it could not be
+    // kept, and then it is removed.
+    std::optional<std::filesystem::path> Rescue();
+    // A commit that fails rescues what was written (see Rescue) instead of removing it.
+    void RescueOnFailedCommit() { rescueOnFailure_ = true; }
+    // Where the failed commit's rescue went; empty when there was none.
+    const std::filesystem::path& Rescued() const { return rescued_; }
 
   private:
-    SaveResult Failed() const { return {false, SaveErrorText(shown_)}; }
+    SaveResult Failed(const QString& reason) const {
+        return {false, SaveErrorText(shown_, reason)};
+    }
 
     std::filesystem::path target_;
     QString shown_;
     std::filesystem::path temporary_;
-    std::filesystem::path keepOnFailure_;
+    bool rescueOnFailure_ = false;
+    std::filesystem::path rescued_;
     QFile file_;
     CheckedWriter writer_{file_};
 };

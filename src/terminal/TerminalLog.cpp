@@ -3,6 +3,8 @@
 #include "HexDump.h"
 #include "HostTime.h"
 #include "common/UserDialogs.h"
+#include "files/NativePath.h"
+#include "files/RegularFile.h"
 
 #include <QDateTime>
 
@@ -22,9 +24,11 @@ TerminalLog::~TerminalLog() {
 
 bool TerminalLog::Start(const QString& path, LogFormat format) {
     Stop();
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        dialogs_.ShowMessage(SaveErrorText(path));
+    // Never a pipe or a device: opening one could block the window, and writing to a pipe whose
+    // reader left would end the program.
+    if (const std::optional<OpenFailure> failure =
+            OpenRegularFileForWriting(NativePath(path), WriteOpen::Replace, file_)) {
+        dialogs_.ShowMessage(SaveErrorText(path, failure->Reason));
         return false;
     }
     path_ = path;

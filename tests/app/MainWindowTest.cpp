@@ -347,7 +347,9 @@ TEST_F(MainWindowTest, FailedSavesAreReportedAndKeepThePreviousFile) {
             Action(QString::fromLatin1(saveCase.action))->trigger();
         }
         ASSERT_EQ(dialogs.Messages().size(), 1u);
-        EXPECT_EQ(dialogs.Messages()[0].text, "Can't write file " + saveCase.path);
+        EXPECT_EQ(dialogs.Messages()[0].text,
+                  "Can't write file " + saveCase.path + ": " +
+                      (existing ? "File too large" : "No such file or directory"));
         EXPECT_EQ(Window().windowTitle(), "Tracelet");
         if (existing) {
             EXPECT_EQ(ReadFile(saveCase.path), previous);

@@ -2,9 +2,12 @@
 
 #include "CliProcess.h"
 #include "FileSizeLimit.h"
+#include "PipeOpenWatch.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 
 namespace tracelet {
 namespace {
@@ -88,28 +91,67 @@ TEST_F(RecordingTest, RecordsEveryFrameOfTheNextRunUntilStop) {
         << dialogs.MessageTexts().join(", ").toStdString();
 }
 
+// A full disk stops the recording, not the run, and keeps the rows written so far under a name
+// of their own that the message gives: a new one each time, never in place of an earlier rescue.
+// A rescue opens with File > Open like any recording, its last row perhaps cut by the full disk.
 TEST_F(RecordingTest, AFullDiskStopsTheRecordingNotTheRun) {
     Start();
     const QString path = folder.filePath("full.csv");
     WriteOld(path);
     StartCounterRun();
-    {
-        const testing::FileSizeLimit limit(256 * 1024);
-        StartRecording(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.MessageTexts().isEmpty(); }, 10000));
+    QByteArray firstRescue;
+    for (const QString& rescue :
+         {folder.filePath("full.rescued-1.csv"), folder.filePath("full.rescued-2.csv")}) {
+        SCOPED_TRACE(rescue.toStdString());
+        dialogs.Clear();
+        {
+            const testing::FileSizeLimit limit(256 * 1024);
+            StartRecording(path);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.MessageTexts().isEmpty(); }, 10000));
+        }
+        EXPECT_EQ(dialogs.MessageTexts(),
+                  QStringList("Can't write file " + path +
+                              ": File too large\nThe recording has stopped; the rows written so "
+                              "far are in " +
+                              rescue + "."));
+        EXPECT_FALSE(Find<QLabel>("RecordPanel")->isVisible());
+        EXPECT_TRUE(Action("Record1")->isEnabled());
+        EXPECT_GT(ReadFile(rescue).size(), 0);
+        if (firstRescue.isEmpty()) {
+            firstRescue = ReadFile(rescue);
+        }
     }
-    const QString message = dialogs.MessageTexts().join(", ");
-    EXPECT_TRUE(message.startsWith("Can't write file " + path)) << message.toStdString();
-    EXPECT_TRUE(message.contains(path + ".part")) << message.toStdString();
-    EXPECT_FALSE(Find<QLabel>("RecordPanel")->isVisible());
-    EXPECT_TRUE(Action("Record1")->isEnabled());
+    EXPECT_EQ(ReadFile(folder.filePath("full.rescued-1.csv")), firstRescue);
 
     EXPECT_TRUE(program->run.IsRunning());
     const std::int32_t before = program->traces.GetCount();
     EXPECT_TRUE(QTest::qWaitFor([&] { return program->traces.GetCount() != before; }, 3000));
     Button("Stop")->click();
     EXPECT_EQ(ReadFile(path), "previous\n");
-    EXPECT_GT(ReadFile(path + ".part").size(), 0);
+    EXPECT_TRUE(Files().filter(".part").isEmpty()) << Files().join(", ").toStdString();
+
+    // Every whole row of the rescue opens, in order; a cut last row is said and left out.
+    dialogs.Clear();
+    dialogs.QueueFileAnswer(folder.filePath("full.rescued-1.csv"));
+    Action("LoadData1")->trigger();
+    const qsizetype wholeRows = firstRescue.count('\n') - 1;
+    ASSERT_EQ(program->traces.GetCount(), wholeRows)
+        << dialogs.MessageTexts().join(", ").toStdString();
+    if (!firstRescue.endsWith('\n')) {
+        ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+        EXPECT_TRUE(dialogs.MessageTexts()[0].contains(
+            QStringLiteral("the last line is cut off (the file ends inside a row) and was left "
+                           "out; %1 whole rows were read")
+                .arg(QLocale(QLocale::English).toString(wholeRows))))
+            << dialogs.MessageTexts()[0].toStdString();
+    } else {
+        EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+    }
+    std::vector<std::int16_t> opened;
+    for (std::int32_t i = 0; i < program->traces.GetCount(); ++i) {
+        opened.push_back(program->traces[0].Sample(i));
+    }
+    cli::ExpectContinuousCounter(opened);
 }
 
 TEST_F(RecordingTest, NothingRecordedLeavesThePreviousFile) {
@@ -120,12 +162,23 @@ TEST_F(RecordingTest, NothingRecordedLeavesThePreviousFile) {
     Action("StopRecording1")->trigger();
     EXPECT_EQ(ReadFile(path), "previous\n");
 
-    // A folder is no file to record to: said at once, nothing armed.
-    StartRecording(folder.path());
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList("Can't write file " + folder.path()));
-    EXPECT_TRUE(Action("Record1")->isEnabled());
-    EXPECT_FALSE(Find<QLabel>("RecordPanel")->isVisible());
-    EXPECT_TRUE(Files().filter(".part").isEmpty()) << Files().join(", ").toStdString();
+    // A folder or a named pipe is no file to record to: said at once, nothing armed.
+    const QString pipe = folder.filePath("pipe.csv");
+    testing::PipeOpenWatch watch(pipe.toStdString());
+    const struct {
+        QString path;
+        const char* why;
+    } cases[] = {{folder.path(), "Is a directory"}, {pipe, "not a regular file"}};
+    for (const auto& c : cases) {
+        dialogs.Clear();
+        StartRecording(c.path);
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList("Can't write file " + c.path + ": " + c.why));
+        EXPECT_TRUE(Action("Record1")->isEnabled());
+        EXPECT_FALSE(Find<QLabel>("RecordPanel")->isVisible());
+        EXPECT_TRUE(Files().filter(".part").isEmpty()) << Files().join(", ").toStdString();
+    }
+    EXPECT_TRUE(watch.Finish());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
 }
 
 }  // namespace

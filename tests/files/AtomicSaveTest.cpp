@@ -32,15 +32,20 @@ TEST(AtomicSaveTest, WritesAndReplacesTheTarget) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.bin"});
 }
 
-TEST(AtomicSaveTest, FailuresAreReportedWithThePath) {
+// The message names the file and says why, as the system put it.
+TEST(AtomicSaveTest, FailuresAreReportedWithThePathAndWhy) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
-    const QString cases[] = {dir.filePath("taken"), dir.filePath("missing/out.bin")};
-    for (const QString& path : cases) {
-        SCOPED_TRACE(path.toStdString());
-        const SaveResult result = SaveAtomically(path, QByteArray("data"));
+    const struct {
+        QString path;
+        const char* why;
+    } cases[] = {{dir.filePath("taken"), "Is a directory"},
+                 {dir.filePath("missing/out.bin"), "No such file or directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const SaveResult result = SaveAtomically(c.path, QByteArray("data"));
         EXPECT_FALSE(result);
-        EXPECT_EQ(result.ErrorText, "Can't write file " + path);
+        EXPECT_EQ(result.ErrorText, "Can't write file " + c.path + ": " + c.why);
     }
     EXPECT_TRUE(QFileInfo(dir.filePath("taken")).isDir());
 }
@@ -53,7 +58,8 @@ struct FailingSaveCase {
 
 // The kernel's file-size limit cuts the real writes short, as a full disk does: a small limit meets
 // a buffered write at the final flush, a larger one a big write that bypasses the buffer. Every
-// save must then fail with its message, keep the previous file byte for byte and leave no
+// save must then fail with its message, which says why ("File too large" is the limit's word for
+// a full disk's "No space left on device"), keep the previous file byte for byte and leave no
 // temporary file.
 TEST(AtomicSaveTest, ShortWritesFailEverySaveAndKeepThePreviousFile) {
     auto traces = MakeTraces();
@@ -85,11 +91,7 @@ TEST(AtomicSaveTest, ShortWritesFailEverySaveAndKeepThePreviousFile) {
         {"matlab, data", 300000,
          [&](auto& path) { return SaveMatExport(path, *traces, description); }},
         {"measuring settings", 100,
-         [&](auto& path) {
-             return SaveMeasureSettings(path, MeasureSettings{})
-                        ? SaveResult{true, {}}
-                        : SaveResult{false, SaveErrorText(path)};
-         }},
+         [&](auto& path) { return SaveMeasureSettings(path, MeasureSettings{}); }},
     };
     for (const FailingSaveCase& saveCase : cases) {
         SCOPED_TRACE(saveCase.name);
@@ -105,7 +107,7 @@ TEST(AtomicSaveTest, ShortWritesFailEverySaveAndKeepThePreviousFile) {
         }
 
         EXPECT_FALSE(result);
-        EXPECT_EQ(result.ErrorText, "Can't write file " + path);
+        EXPECT_EQ(result.ErrorText, "Can't write file " + path + ": File too large");
         EXPECT_EQ(ReadWholeFile(path), previous);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"target.file"});
         // Without the limit the same save goes through.

@@ -56,11 +56,26 @@ TEST(CsvImportTest, RefusesWhatIsNotWordsWithAClearMessage) {
         {"x,a,b,c,d\n1,2,3,4,5\n", "is not a recorded CSV file"},
         {"x,CH1 (00000000),CH2 (00000000),CH3 (00000000)\n1,2,3,4\n", "not a recorded CSV"},
         {QByteArray(kHeader) + "1,2,3,4,5\n2,1.65,3,4,5\n", "line 3: every row must hold X"},
-        {QByteArray(kHeader) + "1,2,3,4,32768\n", "line 2: every row"},
+        {QByteArray(kHeader) + "1,2,3,4,65536\n", "line 2: every row"},
+        {QByteArray(kHeader) + "1,2,3,-32769,4\n", "line 2: every row"},
         {QByteArray(kHeader) + "1,2,3,4\n", "line 2: every row"},
-        {QByteArray(kHeader) + "one,2,3,4,5\n", "line 2: every row"},
+        {QByteArray(kHeader) + "1,2,3,4,5\n\n2,2,3,4,5\n", "line 3: every row"},
+        {QByteArray(kHeader) + "one,2,3,4,5\n", "line 2: X must be a whole number"},
+        {QByteArray(kHeader) + "1.5,2,3,4,5\n", "line 2: X must be a whole number"},
+        {QByteArray(kHeader) + "1e3,2,3,4,5\n", "line 2: X must be a whole number"},
+        {QByteArray(kHeader) + "9007199254740993,2,3,4,5\n",
+         "line 2: X must be a whole number from -9007199254740992 to 9007199254740992"},
         {"x,t [s],CH1 (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n1,2,3,4,5\n",
-         "line 2: every row must hold X, the time and four whole numbers"},
+         "line 2: every row must hold X, the time and four whole numbers in -32768..65535"},
+        {"x,t [s],CH1 (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n1,inf,3,4,5,6\n",
+         "line 2: the time must be a finite number"},
+        {"x,t [s],CH1 (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n1,nan,3,4,5,6\n",
+         "line 2: the time must be a finite number"},
+        // No line end within any bound: a line too long for a row, or the header.
+        {QByteArray(kHeader) + QByteArray(5000, '1'), "line 2: longer than 4096 bytes"},
+        {QByteArray(kHeader) + "1,2,3,4,5\n" + QByteArray(5000, '\0') + '\n',
+         "line 3: longer than 4096 bytes"},
+        {QByteArray(70000, 'x'), "line 1: longer than 65536 bytes"},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -81,6 +96,88 @@ TEST(CsvImportTest, RefusesWhatIsNotWordsWithAClearMessage) {
         EXPECT_FALSE(refused.Contents);
         EXPECT_EQ(refused.Message, "Can't open " + path);
     }
+}
+
+// An unsigned channel's words print as 0..65535, a signed one's as -32768..32767: an unscaled
+// column reads both back to the same words, as the command-line tool reads every CSV.
+TEST(CsvImportTest, UnsignedWordsReadBackWithoutScaling) {
+    QTemporaryDir dir;
+    auto traces = MakeTraces();
+    const std::int16_t words[] = {0, 1, 32767, -32768, -1};
+    FillTraces(*traces, 5, 0, [&](std::int64_t i, std::size_t) { return words[i]; });
+    ExportDescription description;
+    description.Scalings[1].Signed = false;
+    description.Scalings[2].Signed = false;
+    const QString path = dir.filePath("unsigned.csv");
+    ASSERT_TRUE(SaveCsvExport(path, *traces, description));
+    ASSERT_TRUE(ReadWholeFile(path).contains("\n4,-1,65535,65535,-1\n"));
+
+    const CsvLoadResult loaded = LoadCsvCapture(NativePath(path));
+
+    ASSERT_TRUE(loaded.Contents) << loaded.Message.toStdString();
+    for (const CaptureChannel& channel : loaded.Contents->Channels) {
+        EXPECT_EQ(channel.Samples, std::vector<std::int16_t>(std::begin(words), std::end(words)));
+    }
+}
+
+// What a failed write or a crash leaves: a last row cut short, which is left out with a note
+// saying so and how many rows were read; empty lines after the last row, which are nothing; and
+// a header saying more about the time column than its name.
+TEST(CsvImportTest, ReadsWhatAFailedWriteLeaves) {
+    const QByteArray kHeader = "x,CH1 (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n";
+    const QByteArray kRows = "0,1,2,3,4\n1,5,6,7,8\n";
+    const struct {
+        QByteArray bytes;
+        const char* note;  // after the path
+    } cases[] = {
+        {kHeader + kRows + "2,9,10,11,1",
+         ": the last line is cut off (the file ends inside a "
+         "row) and was left out; 2 whole rows were read"},
+        {kHeader + kRows + "2,9,", ": the last line is cut off"},
+        {kHeader + kRows + "2,9,10,11,12\r", ": the last line is cut off"},
+        {kHeader + kRows + "\n", ""},
+        {kHeader + kRows + "\r\n\n", ""},
+        {"x,t [s] (typed period 0.001 s),CH1 (00000000),CH2 (00000000),CH3 (00000000),"
+         "CH4 (00000000)\r\n0,0,1,2,3,4\r\n1,0.001,5,6,7,8\r\n",
+         ""},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rescued.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        WriteWholeFile(path, c.bytes);
+
+        const CsvLoadResult loaded = LoadCsvCapture(NativePath(path));
+
+        ASSERT_TRUE(loaded.Contents) << loaded.Message.toStdString();
+        if (*c.note == '\0') {
+            EXPECT_EQ(loaded.Message, "");
+        } else {
+            EXPECT_TRUE(loaded.Message.startsWith(path + c.note)) << loaded.Message.toStdString();
+        }
+        EXPECT_EQ(loaded.Contents->Channels[0].Samples, (std::vector<std::int16_t>{1, 5}));
+        EXPECT_EQ(loaded.Contents->Channels[3].Samples, (std::vector<std::int16_t>{4, 8}));
+    }
+}
+
+// A gigabyte without a line end after a valid header, as a power cut can leave (zeros), is
+// refused after reading a row's bound of it, not held in memory whole.
+TEST(CsvImportTest, RefusesAHugeLineWithoutReadingIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zeros.csv");
+    WriteWholeFile(path, "x,CH1 (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000)\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64{1} << 30));  // sparse: costs no disk
+    }
+
+    const CsvLoadResult loaded = LoadCsvCapture(NativePath(path));
+
+    EXPECT_FALSE(loaded.Contents);
+    EXPECT_EQ(loaded.Message, path +
+                                  ", line 2: longer than 4096 bytes, which no line of a "
+                                  "recorded CSV file is");
 }
 
 // Q15 times 3.3 V minus 1.65 V, unsigned, Q8.8 with a negative gain, and a tiny step on a large

@@ -1,6 +1,7 @@
 #include "files/MeasureSettingsFile.h"
 
 #include "FileSizeLimit.h"
+#include "PipeOpenWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,21 @@ TEST(MeasureSettingsTest, SenselessValuesAreRefusedWithALine) {
 }
 
 // A save cut short by the kernel (as by a full disk) is reported and keeps the previous file.
+// A named pipe where tracelet.ini belongs reads as no file, at once: the program starts with its
+// defaults instead of waiting for a writer. Saving there is refused and says why.
+TEST(MeasureSettingsTest, ANamedPipeReadsAsNoFileWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tracelet.ini");
+    testing::PipeOpenWatch watch(path.toStdString());
+    ASSERT_TRUE(watch.Made());
+
+    EXPECT_EQ(LoadMeasureSettings(path), MeasureSettings{});
+    const SaveResult saved = SaveMeasureSettings(path, MeasureSettings{});
+
+    EXPECT_TRUE(watch.Finish()) << "waited in the open for a writer";
+    EXPECT_EQ(saved.ErrorText, "Can't write file " + path + ": not a regular file");
+}
+
 TEST(MeasureSettingsTest, ShortWriteKeepsThePreviousFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("tracelet.ini");

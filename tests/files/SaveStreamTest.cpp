@@ -68,22 +68,40 @@ TEST(SaveStreamTest, ReplacingKeepsPermissionsAndLinks) {
 }
 
 // Rows that cannot be had again survive a commit that fails (here the rename, the target having
-// become a folder meanwhile): they wait at the place asked for, and nothing else is touched.
-TEST(SaveStreamTest, AFailedCommitKeepsTheRowsWhereAsked) {
+// become a folder meanwhile) and writes that fail: each time under a new name beside the target
+// that keeps its extension, so it opens as what it is, and never in place of another file.
+TEST(SaveStreamTest, RescuesGoToANewNameEachTime) {
     QTemporaryDir dir;
     const QString target = dir.filePath("run.csv");
-    const QString kept = dir.filePath("run.csv.part");
-    SaveStream stream(NativePath(target));
-    ASSERT_TRUE(stream.Open());
-    stream.KeepOnFailedCommit(NativePath(kept));
-    ASSERT_TRUE(stream.Writer().Write("rows\n"));
+    WriteWholeFile(dir.filePath("run.rescued-1.csv"), "someone else's");
+
+    SaveStream failedCommit(NativePath(target));
+    ASSERT_TRUE(failedCommit.Open());
+    failedCommit.RescueOnFailedCommit();
+    ASSERT_TRUE(failedCommit.Writer().Write("first\n"));
     ASSERT_TRUE(QDir(dir.path()).mkpath("run.csv/inside"));
+    const SaveResult committed = failedCommit.Commit();
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(committed.ErrorText, "Can't write file " + target + ": Is a directory");
+    EXPECT_EQ(failedCommit.Rescued(), NativePath(dir.filePath("run.rescued-2.csv")));
+    ASSERT_TRUE(QDir(dir.path()).rmpath("run.csv/inside"));
 
-    EXPECT_FALSE(stream.Commit());
+    for (const char* const rescue : {"run.rescued-3.csv", "run.rescued-4.csv"}) {
+        SaveStream stream(NativePath(target));
+        ASSERT_TRUE(stream.Open());
+        ASSERT_TRUE(stream.Writer().Write(rescue));
+        EXPECT_EQ(stream.Rescue(), NativePath(dir.filePath(rescue)));
+    }
+    SaveStream plain(NativePath(dir.filePath("run")));
+    ASSERT_TRUE(plain.Open());
+    EXPECT_EQ(plain.Rescue(), NativePath(dir.filePath("run.rescued-1")));
 
-    EXPECT_EQ(ReadWholeFile(kept), "rows\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"run.csv.part"});
-    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"run.rescued-1", "run.rescued-1.csv", "run.rescued-2.csv",
+                           "run.rescued-3.csv", "run.rescued-4.csv"}));
+    EXPECT_EQ(ReadWholeFile(dir.filePath("run.rescued-1.csv")), "someone else's");
+    EXPECT_EQ(ReadWholeFile(dir.filePath("run.rescued-2.csv")), "first\n");
+    EXPECT_EQ(ReadWholeFile(dir.filePath("run.rescued-4.csv")), "run.rescued-4.csv");
 }
 
 }  // namespace

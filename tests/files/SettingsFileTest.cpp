@@ -187,9 +187,10 @@ TEST_F(SettingsFileTest, FailedSaveIsReportedAndTheOldFileStays) {
     const SaveResult intoMissingFolder = SaveSettingsFile(missingFolder, SampleSettings());
 
     EXPECT_FALSE(intoDirectory);
-    EXPECT_EQ(intoDirectory.ErrorText, "Can't write file " + dir_.path());
+    EXPECT_EQ(intoDirectory.ErrorText, "Can't write file " + dir_.path() + ": Is a directory");
     EXPECT_FALSE(intoMissingFolder);
-    EXPECT_EQ(intoMissingFolder.ErrorText, "Can't write file " + missingFolder);
+    EXPECT_EQ(intoMissingFolder.ErrorText,
+              "Can't write file " + missingFolder + ": No such file or directory");
     EXPECT_EQ(ReadWholeFile(path_), before);
 }
 

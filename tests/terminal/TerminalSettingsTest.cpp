@@ -116,7 +116,8 @@ TEST(TerminalSettingsTest, ShortWriteKeepsThePreviousFile) {
         testing::FileSizeLimit limit(static_cast<rlim_t>(before.size() + 20));
         const SaveResult saved = SaveTerminalSettings(path, Used());
         EXPECT_FALSE(saved);
-        EXPECT_EQ(saved.ErrorText, QStringLiteral("Can't write file ") + path);
+        EXPECT_EQ(saved.ErrorText,
+                  QStringLiteral("Can't write file ") + path + QStringLiteral(": File too large"));
     }
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"tracelet.ini"});

@@ -1,6 +1,7 @@
 #include "terminal/TSComAssistantForm.h"
 
 #include "FileSizeLimit.h"
+#include "PipeOpenWatch.h"
 #include "PseudoTerminal.h"
 #include "common/RecordingDialogs.h"
 #include "files/MeasureSettingsFile.h"
@@ -1117,6 +1118,23 @@ TEST_F(TerminalAdditionsTest, LogStopsOnAFullFileAndKeepsWhatWasWritten) {
     EXPECT_EQ(kept, sent.left(kept.size()));
     // The terminal itself goes on.
     ASSERT_TRUE(WaitFor([&] { return Text("Label1") == QStringLiteral("3000"); }));
+    EXPECT_TRUE(port.IsOpen());
+}
+
+// A named pipe picked as the log is refused at once with the reason: the window never waits in
+// the open for a reader to come (nor could the program end at a send after that reader left).
+TEST_F(TerminalAdditionsTest, LogRefusesANamedPipeAtOnce) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("log.fifo"));
+    testing::PipeOpenWatch watch(pipe.toStdString());
+    ASSERT_TRUE(watch.Made());
+    Open();
+    dialogs.QueueFileAnswer(pipe);
+    Click("Button_Log");
+    EXPECT_TRUE(watch.Finish()) << "waited in the open for a reader";
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Can't write file ") + pipe +
+                                                  QStringLiteral(": not a regular file")});
+    EXPECT_EQ(Text("Button_Log"), QStringLiteral("Log..."));
     EXPECT_TRUE(port.IsOpen());
 }
 

@@ -145,7 +145,7 @@ TEST(CliEndToEnd, ConvertReadsARecordedCsv) {
     outcome = RunCli({"convert", timed, refused});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.err.contains(timed.toUtf8() + ", line 2: every row must hold X, the time "
-                                                      "and four whole numbers in -32768..32767"))
+                                                      "and four whole numbers in -32768..65535"))
         << outcome.err.constData();
     EXPECT_FALSE(QFile::exists(refused));
 }
@@ -194,18 +194,19 @@ TEST(CliEndToEnd, BadOutputPathsFailBeforeThePortOpens) {
     struct Case {
         QString out;
         int exitCode;
+        QByteArray why;  // the system's reason, when it fails to write
     };
     std::vector<Case> cases = {
-        {dir.filePath(QStringLiteral("missing/x.dat")), 1},
-        {dir.filePath(QStringLiteral("folder.dat")), 1},
-        {dir.filePath(QStringLiteral("file.csv/x.csv")), 1},
-        {dir.filePath(QStringLiteral("x.txt")), 2},
+        {dir.filePath(QStringLiteral("missing/x.dat")), 1, "No such file or directory"},
+        {dir.filePath(QStringLiteral("folder.dat")), 1, "Is a directory"},
+        {dir.filePath(QStringLiteral("file.csv/x.csv")), 1, "Not a directory"},
+        {dir.filePath(QStringLiteral("x.txt")), 2, {}},
     };
     if (::geteuid() != 0) {  // permissions do not bind root
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("read-only")));
         QFile::setPermissions(dir.filePath(QStringLiteral("read-only")),
                               QFile::ReadOwner | QFile::ExeOwner);
-        cases.push_back({dir.filePath(QStringLiteral("read-only/x.mdt")), 1});
+        cases.push_back({dir.filePath(QStringLiteral("read-only/x.mdt")), 1, "Permission denied"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out.toStdString());
@@ -213,9 +214,7 @@ TEST(CliEndToEnd, BadOutputPathsFailBeforeThePortOpens) {
             {"capture", "--port", pty.SlavePath(), "--addr", "1", "--frames", "5", "--out", c.out});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.constData();
         if (c.exitCode == 1) {
-            EXPECT_TRUE(outcome.err.startsWith("Can't write file " + c.out.toUtf8()))
-                << outcome.err.constData();
-            EXPECT_EQ(outcome.err.count('\n'), 1) << outcome.err.constData();
+            EXPECT_EQ(outcome.err, "Can't write file " + c.out.toUtf8() + ": " + c.why + '\n');
         }
         EXPECT_TRUE(pty.ReceiveAvailable().isEmpty());
     }
@@ -278,7 +277,8 @@ TEST(CliEndToEnd, FailedSavesKeepThePreviousFile) {
                 QString::fromUtf8(rescue.mid(said.size(), rescue.size() - said.size() - 1))))
                 << err.constData();
         }
-        EXPECT_TRUE(lines.last().startsWith("Can't write file " + out.toUtf8())) << err.constData();
+        EXPECT_EQ(lines.last(), "Can't write file " + out.toUtf8() + ": File too large")
+            << err.constData();
         EXPECT_EQ(files, (QStringList{input, QString::fromLatin1(c.output)}));
     }
 }

@@ -31,13 +31,6 @@ int ToMilliseconds(double seconds) {
     return static_cast<int>(seconds * 1000.0);  // bounded by the parser
 }
 
-// Where the rows of a streamed output that could not be saved under its name are kept.
-std::filesystem::path RescuePath(const std::filesystem::path& output) {
-    std::filesystem::path rescue = output;
-    rescue += ".part";
-    return rescue;
-}
-
 }  // namespace
 
 int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
@@ -61,11 +54,10 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     std::optional<CsvWriter> csv;
     // Its rows cannot be had again: a save that fails (a full disk) keeps them beside the
     // output, as the window's recording does.
-    const std::filesystem::path rescue = RescuePath(options.OutputPath);
     if (options.Format == OutputFormat::Csv) {
         csv.emplace(output.Writer(), ExportDescription{configs, {}, options.PeriodSeconds});
         traces.SetPointListener(&*csv);
-        output.KeepOnFailedCommit(rescue);
+        output.RescueOnFailedCommit();
     }
     SerialPort port(portSettings, dialogs);
     AcquisitionRun run(traces, configs, port, linkMode, dialogs);
@@ -180,8 +172,8 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     const int status = ExitCodeOf(*end);
     stopSignals.ExitWithOnceCommitted(options.OutputPath, status);
     if (const SaveResult saved = output.Commit(); !saved) {
-        std::error_code error;
-        const bool kept = csv && std::filesystem::exists(rescue, error);
+        const std::filesystem::path& rescue = output.Rescued();
+        const bool kept = !rescue.empty();
         dialogs.ShowMessage(
             kept ? saved.ErrorText +
                        QStringLiteral("\nThe rows written so far are in %1.").arg(ShownPath(rescue))

@@ -41,10 +41,7 @@ void WriteOutput(OutputFormat format, SaveStream& output, const ChannelTraces& t
             WriteCsv(writer, traces, description);
             return;
         case OutputFormat::Matlab:
-            // matio writes the temporary file by its name; the stream renames it into place.
-            if (!WriteMatFile(output.TemporaryPath(), traces, description)) {
-                writer.MarkFailed();
-            }
+            WriteMatFile(output, traces, description);
             return;
     }
 }
