@@ -20,13 +20,13 @@ struct ChannelScaling {
 
     bool Signed = true;
     int FractionBits = 0;  // 0..kMaxFractionBits
-    // A bit-field in the word: the value is bits BitShift..BitShift+BitWidth-1 of the word (as
-    // the target's byte order reads it), sign-extended when Signed. The whole word by default.
-    int BitShift = 0;
-    int BitWidth = kWordBits;
     double Gain = 1.0;
     double Offset = 0.0;
     QString Unit;
+    // A bit-field in the word: the value is bits BitShift..BitShift+BitWidth-1 of the word (as
+    // the target's byte order reads it), sign-extended when Signed. The whole word by default.
+    int BitShift = 0;
+    int BitWidth = 16;  // kWordBits; GCC 12 crashes on the constant here in some generic lambdas
 
     bool operator==(const ChannelScaling&) const = default;
 

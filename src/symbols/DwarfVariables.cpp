@@ -55,10 +55,6 @@ std::string SourceOf(Dwarf_Die* variable) {
     return std::string(file) + ":" + std::to_string(line);
 }
 
-bool IsDeclaration(Dwarf_Die* die) {
-    return dwarf_hasattr(die, DW_AT_declaration) != 0;
-}
-
 std::string NameOf(Dwarf_Die* die) {
     Dwarf_Attribute attribute;
     const char* name = dwarf_formstring(dwarf_attr_integrate(die, DW_AT_name, &attribute));
@@ -101,7 +97,7 @@ class ScopeWalk {
             const int tag = dwarf_tag(&child);
             if (tag == DW_TAG_variable) {
                 AddVariable(&child, prefix);
-            } else if (tag == DW_TAG_member && IsDeclaration(&child)) {
+            } else if (tag == DW_TAG_member && dwarf_hasattr(&child, DW_AT_declaration) != 0) {
                 // A static member as older debug info declares it.
                 QualifiedName(&child, prefix);
             } else if (IsNamingScope(tag)) {
@@ -146,7 +142,9 @@ class ScopeWalk {
     void AddVariable(Dwarf_Die* die, const std::string& prefix) {
         std::uint64_t address = 0;
         if (!FixedAddress(die, &address)) {
-            if (IsDeclaration(die)) {
+            // A declaration, or the abstract form of an inline function's static, that a
+            // definition elsewhere completes.
+            if (!dwarf_hasattr(die, DW_AT_location)) {
                 QualifiedName(die, prefix);
             }
             return;

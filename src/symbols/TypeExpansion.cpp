@@ -156,7 +156,8 @@ void TypeExpansion::BitField(std::uint64_t address, Dwarf_Die* member, Dwarf_Die
         }
     }
     if (!first || bits == 0 || bits > kMaxBitSize) {
-        Emit(address + MemberOffset(member), facts.Size, facts.Name + ":?", ValueKind::Other);
+        // Listed, with no size a channel could take for the field.
+        Emit(address + MemberOffset(member), 0, facts.Name + ":?", ValueKind::Other);
         return;
     }
     const auto offset = static_cast<std::uint8_t>(*first % 8);

@@ -27,6 +27,8 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     MeasureSettings settings;
     settings.Scalings[1] = {false, 12, -2.5, 1e6, QStringLiteral("\u00b0C \u03a9")};
     settings.Scalings[2] = {true, 0, 0.1, -1.0 / 3.0, QStringLiteral(" a\"b\\c,d;e=f\\x41 ")};
+    settings.Scalings[3].BitShift = 8;  // a bit-field: bits 8..12
+    settings.Scalings[3].BitWidth = 5;
     settings.TimeAxis = true;
     settings.UserPeriodSeconds = 125e-6;
     settings.Variables.ElfPath = QStringLiteral("/home/me/fw \"v2\"/motor.elf");
@@ -40,7 +42,8 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(
         "[Channel1]\nFractionBits=40\nGain=2\n[Channel2]\nGain=nan\n"
-        "[Channel3]\nGain=abc\nUnit=V\n[Time]\nPeriodSeconds=-1\nAxis=maybe\n"
+        "[Channel3]\nGain=abc\nUnit=V\n[Channel4]\nBitShift=12\nBitWidth=8\n[Time]\nPeriodSeconds=-"
+        "1\nAxis=maybe\n"
         "[Trigger]\nChannel=5\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n");
     file.close();
     const MeasureSettings bad = LoadMeasureSettings(path);
@@ -48,6 +51,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     EXPECT_EQ(bad.Scalings[1], ChannelScaling{});
     EXPECT_EQ(bad.Scalings[2].Gain, 1.0) << "an unreadable gain keeps its default";
     EXPECT_EQ(bad.Scalings[2].Unit, "V");
+    EXPECT_EQ(bad.Scalings[3], ChannelScaling{}) << "a bit-field past the word: channel ignored";
     EXPECT_FALSE(bad.UserPeriodSeconds);
     EXPECT_FALSE(bad.TimeAxis);
     TriggerSettings trigger;

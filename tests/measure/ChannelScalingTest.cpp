@@ -70,6 +70,43 @@ TEST(ChannelScalingTest, GainAndOffsetFollowTheFormatAndNamesRoundTrip) {
     EXPECT_FALSE(bad.IsValid());
 }
 
+// A bit-field channel extracts its bits from the word, sign-extended where the field is signed,
+// and then scales them like a word; a field must lie within the word.
+TEST(ChannelScalingTest, BitFieldsReadTheirBitsOfTheWord) {
+    const auto field = [](bool isSigned, int shift, int width) {
+        ChannelScaling scaling;
+        scaling.Signed = isSigned;
+        scaling.BitShift = shift;
+        scaling.BitWidth = width;
+        return scaling;
+    };
+    const struct {
+        const char* name;
+        ChannelScaling scaling;
+        std::uint16_t word;
+        std::int32_t value;
+    } cases[] = {
+        {"unsigned 3 bits at 0", field(false, 0, 3), 0xBEED, 5},
+        {"unsigned 5 bits at 3", field(false, 3, 5), 0x008D, 17},
+        {"signed 8 bits at 8, negative", field(true, 8, 8), 0xFD8D, -3},
+        {"signed 8 bits at 8, positive", field(true, 8, 8), 0x7F00, 127},
+        {"signed 1 bit", field(true, 15, 1), 0x8000, -1},
+        {"unsigned 15 bits at 1", field(false, 1, 15), 0xFFFF, 32767},
+        {"whole word", field(false, 0, 16), 0xFFFF, 65535},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.scaling.IsValid()) << c.name;
+        EXPECT_EQ(c.scaling.WordValue(static_cast<std::int16_t>(c.word)), c.value) << c.name;
+        EXPECT_EQ(c.scaling.IsIdentity(), false) << c.name;
+    }
+    ChannelScaling gained = field(true, 8, 8);
+    gained.Gain = 0.5;
+    EXPECT_DOUBLE_EQ(gained.Value(static_cast<std::int16_t>(0xFD00)), -1.5);
+    EXPECT_FALSE(field(false, 12, 8).IsValid()) << "past the word's top";
+    EXPECT_FALSE(field(false, 0, 0).IsValid());
+    EXPECT_FALSE(field(false, -1, 4).IsValid());
+}
+
 TEST(ChannelScalingTest, TypedNumbers) {
     const struct {
         const char* text;

@@ -187,41 +187,44 @@ TEST(ElfVariables, WithoutDebugInfoTheSymbolTableGivesTheSameAddressesAndSizes) 
 // A bit-field is its own row: the byte that holds its first bit, the bytes it spans, and its
 // width and first bit in the type; never its storage unit's whole int.
 TEST(ElfVariables, BitFieldsAreListedWithTheirPositionAndWidth) {
-    const ElfVariables listing = ReadElfVariables(Fixture("hard_cases"));
-    EXPECT_EQ(listing.Error, "");
-    const auto rows = ByName(listing);
-    const Variable* bf = Only(rows, "bf");
-    const Variable* across = Only(rows, "across");
-    ASSERT_TRUE(bf != nullptr && across != nullptr);
-    struct Field {
-        const char* name;
-        std::uint64_t offset;
-        std::uint64_t size;
-        const char* type;
-        ValueKind kind;
-        int bitSize;
-        int bitOffset;
-    };
-    const Field cases[] = {
-        {"bf.a", 0, 1, "unsigned int:3 at bit 0", ValueKind::UnsignedInt, 3, 0},
-        {"bf.b", 0, 1, "unsigned int:5 at bit 3", ValueKind::UnsignedInt, 5, 3},
-        {"bf.c", 1, 1, "int:8 at bit 0", ValueKind::SignedInt, 8, 0},
-        {"bf.full", 2, 2, "uint16_t", ValueKind::UnsignedInt, 0, 0},
-        {"across.low", 0, 2, "unsigned int:12 at bit 0", ValueKind::UnsignedInt, 12, 0},
-        {"across.high", 1, 2, "unsigned int:8 at bit 4", ValueKind::UnsignedInt, 8, 4},
-    };
-    for (const Field& field : cases) {
-        const Variable* row = Only(rows, field.name);
-        if (row == nullptr) {
-            continue;
+    for (const char* file : {"hard_cases", "hard_cases_dwarf4"}) {
+        SCOPED_TRACE(file);
+        const ElfVariables listing = ReadElfVariables(Fixture(file));
+        EXPECT_EQ(listing.Error, "");
+        const auto rows = ByName(listing);
+        const Variable* bf = Only(rows, "bf");
+        const Variable* across = Only(rows, "across");
+        ASSERT_TRUE(bf != nullptr && across != nullptr);
+        struct Field {
+            const char* name;
+            std::uint64_t offset;
+            std::uint64_t size;
+            const char* type;
+            ValueKind kind;
+            int bitSize;
+            int bitOffset;
+        };
+        const Field cases[] = {
+            {"bf.a", 0, 1, "unsigned int:3 at bit 0", ValueKind::UnsignedInt, 3, 0},
+            {"bf.b", 0, 1, "unsigned int:5 at bit 3", ValueKind::UnsignedInt, 5, 3},
+            {"bf.c", 1, 1, "int:8 at bit 0", ValueKind::SignedInt, 8, 0},
+            {"bf.full", 2, 2, "uint16_t", ValueKind::UnsignedInt, 0, 0},
+            {"across.low", 0, 2, "unsigned int:12 at bit 0", ValueKind::UnsignedInt, 12, 0},
+            {"across.high", 1, 2, "unsigned int:8 at bit 4", ValueKind::UnsignedInt, 8, 4},
+        };
+        for (const Field& field : cases) {
+            const Variable* row = Only(rows, field.name);
+            if (row == nullptr) {
+                continue;
+            }
+            const Variable* parent = field.name[0] == 'b' ? bf : across;
+            EXPECT_EQ(row->Address, parent->Address + field.offset) << field.name;
+            EXPECT_EQ(row->Size, field.size) << field.name;
+            EXPECT_EQ(row->TypeName, field.type) << field.name;
+            EXPECT_EQ(row->Kind, field.kind) << field.name;
+            EXPECT_EQ(row->BitSize, field.bitSize) << field.name;
+            EXPECT_EQ(row->BitOffset, field.bitOffset) << field.name;
         }
-        const Variable* parent = field.name[0] == 'b' ? bf : across;
-        EXPECT_EQ(row->Address, parent->Address + field.offset) << field.name;
-        EXPECT_EQ(row->Size, field.size) << field.name;
-        EXPECT_EQ(row->TypeName, field.type) << field.name;
-        EXPECT_EQ(row->Kind, field.kind) << field.name;
-        EXPECT_EQ(row->BitSize, field.bitSize) << field.name;
-        EXPECT_EQ(row->BitOffset, field.bitOffset) << field.name;
     }
 }
 

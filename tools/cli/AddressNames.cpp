@@ -68,7 +68,13 @@ std::variant<ResolvedNames, NameError> ResolveAddressNames(const QString& entrie
         if (reads.size() == 1) {
             const Variable& row = rows.Rows[found.front()];
             const RowRead& read = rows.Reads[found.front()];
-            if (const std::string refusal = RefusalText(row, read); !refusal.empty()) {
+            // A struct or an array reads its first word, as its address always gave; what
+            // shows no value in a word (a float, a bit-field across words) is refused.
+            const bool aggregate = read.Read == WordRead::NotAWord &&
+                                   row.Kind == ValueKind::Other && row.BitSize == 0 &&
+                                   row.MoreCount == 0 && row.Size > 2;
+            if (const std::string refusal = RefusalText(row, read);
+                !refusal.empty() && !aggregate) {
                 return NameError{channel + Shown(refusal)};
             }
             if (read.WordAddress > UINT32_MAX) {
@@ -86,6 +92,11 @@ std::variant<ResolvedNames, NameError> ResolveAddressNames(const QString& entrie
                 resolved.Notes.append(channel +
                                       QStringLiteral("%1 is %2; the capture keeps the whole word")
                                           .arg(Shown(name), Shown(WordReadText(row, read))));
+            } else if (aggregate) {
+                resolved.Notes.append(channel + QStringLiteral("%1 is %2 bytes; the channel reads "
+                                                               "the 16-bit word at its start")
+                                                    .arg(Shown(name))
+                                                    .arg(row.Size));
             } else if (read.Read == WordRead::Byte) {
                 resolved.Notes.append(
                     channel +

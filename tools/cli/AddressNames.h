@@ -23,9 +23,10 @@ struct ResolvedNames {
 // --addr's entries with every variable name replaced by the address of the word a channel
 // reads for it, by the rules of the Variables view: `rows` are its rows (BuildVariableRows of
 // `variables`), so "position:hi" and a bit-field name what they name there, and a float is
-// refused as there. A 4-byte variable named whole reads its low half, and a note says so. An
-// entry that names a row is a name, even when it also reads as hex; an entry of hex digits only
-// is left for the address check; anything else is an unknown name, told with the closest names.
+// refused as there. A 4-byte variable named whole reads its low half, a struct or an array its
+// first word, and a note says so. An entry that names a row is a name, even when it also reads
+// as hex; an entry of hex digits only is left for the address check; anything else is an
+// unknown name, told with the closest names.
 std::variant<ResolvedNames, NameError> ResolveAddressNames(const QString& entries,
                                                            const std::vector<Variable>& variables,
                                                            const VariableRows& rows);
