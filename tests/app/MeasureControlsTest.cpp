@@ -146,7 +146,8 @@ TEST_F(MeasureControlsTest, TimeReadoutForCursorAndIntervals) {
 }
 
 // The DATA readout of a scaled channel shows its whole value at the default window size: sign,
-// every digit and the unit, to the decimals one step of the word needs.
+// every digit and the unit, to the decimals one step of the word needs. Set
+// TRACELET_WINDOW_SCREENSHOT to a PNG path to keep the picture of the window.
 TEST_F(MeasureControlsTest, ScaledReadoutsShowTheWholeValueAtTheDefaultSize) {
     Start();
     ChannelScaling volts;
@@ -183,6 +184,9 @@ TEST_F(MeasureControlsTest, ScaledReadoutsShowTheWholeValueAtTheDefaultSize) {
         }
     }
     EXPECT_EQ(volts.ReadoutText(volts.Value(-7128)), "-0.7178 V");
+    if (const QByteArray path = qgetenv("TRACELET_WINDOW_SCREENSHOT"); !path.isEmpty()) {
+        Window().grab().save(QString::fromLocal8Bit(path));
+    }
 }
 
 // The Statistics dock names the stretch its figures cover: the view, or the interval marks.
