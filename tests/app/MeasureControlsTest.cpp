@@ -257,7 +257,8 @@ TEST_F(MeasureControlsTest, SenselessGainsAndPeriodsAreRefusedWithAMessage) {
 // The scaling dialog is wide enough for its whole caption, the channel's title included.
 TEST_F(MeasureControlsTest, ScalingDialogCaptionIsNotCut) {
     Start();
-    program->channelConfigs[2].Title = QStringLiteral("Motor temp");
+    program->channelConfigs[2].Title =
+        QStringLiteral("Motor temperature 2");  // 19, as a file may hold
     auto* dialog = Window().findChild<ChannelScalingDialog*>();
     WhenModalIsUp([dialog] { QTimer::singleShot(0, dialog, &QDialog::reject); });
     QTimer::singleShot(0, [&] {
@@ -270,7 +271,7 @@ TEST_F(MeasureControlsTest, ScalingDialogCaptionIsNotCut) {
         dialog->reject();
     });
     Action("Ch3Scaling")->trigger();
-    EXPECT_TRUE(dialog->windowTitle().contains("Motor temp"));
+    EXPECT_TRUE(dialog->windowTitle().contains("Motor temperature 2"));
 }
 
 }  // namespace
