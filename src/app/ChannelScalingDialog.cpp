@@ -142,8 +142,7 @@ void ChannelScalingDialog::Update() {
                 : QStringLiteral("Gain and offset must be numbers, such as 0.001 or -2.5e3."));
         return;
     }
-    const std::int16_t low = scaling->Signed ? std::int16_t{-32768} : std::int16_t{0};
-    const std::int16_t high = scaling->Signed ? std::int16_t{32767} : std::int16_t{-1};
+    const auto [low, high] = scaling->EndWords();
     preview_->setText(
         QStringLiteral("Words read from %1 to %2.")
             .arg(scaling->Text(scaling->Value(low)), scaling->Text(scaling->Value(high))));

@@ -164,11 +164,9 @@ void MeasureControls::FitReadout(std::size_t channel) {
     }
     // The widest text the channel's words can give: the values at both ends of the words.
     const ChannelScaling& scaling = parts_.measurement.Scaling(channel);
-    const std::int16_t lowest = scaling.Signed ? std::int16_t{-32768} : std::int16_t{0};
-    const std::int16_t highest = scaling.Signed ? std::int16_t{32767} : std::int16_t{-1};
     const QFontMetrics metrics = readout->fontMetrics();
     int widest = metrics.horizontalAdvance(QStringLiteral("-32768"));
-    for (const std::int16_t word : {lowest, highest}) {
+    for (const std::int16_t word : scaling.EndWords()) {
         widest =
             std::max(widest, metrics.horizontalAdvance(scaling.ReadoutText(scaling.Value(word))));
     }

@@ -41,6 +41,12 @@ struct ChannelScaling {
         return Signed ? word : static_cast<std::int32_t>(static_cast<std::uint16_t>(word));
     }
     bool IsBitField() const { return BitWidth < kWordBits; }
+    // The words read as the smallest and the largest integer: -32768 and 32767 signed, 0 and
+    // 0xFFFF unsigned.
+    std::array<std::int16_t, 2> EndWords() const {
+        return Signed ? std::array<std::int16_t, 2>{-32768, 32767}
+                      : std::array<std::int16_t, 2>{0, -1};
+    }
     // Engineering value = Slope() * WordValue + Offset.
     double Slope() const;
     double Value(std::int16_t word) const { return Slope() * WordValue(word) + Offset; }

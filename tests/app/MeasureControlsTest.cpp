@@ -146,7 +146,8 @@ TEST_F(MeasureControlsTest, TimeReadoutForCursorAndIntervals) {
 }
 
 // The DATA readout of a scaled channel shows its whole value at the default window size: sign,
-// every digit and the unit, to the decimals one step of the word needs.
+// every digit and the unit, to the decimals one step of the word needs. Set
+// TRACELET_WINDOW_SCREENSHOT to a PNG path to keep the picture of the window.
 TEST_F(MeasureControlsTest, ScaledReadoutsShowTheWholeValueAtTheDefaultSize) {
     Start();
     ChannelScaling volts;
@@ -183,6 +184,9 @@ TEST_F(MeasureControlsTest, ScaledReadoutsShowTheWholeValueAtTheDefaultSize) {
         }
     }
     EXPECT_EQ(volts.ReadoutText(volts.Value(-7128)), "-0.7178 V");
+    if (const QByteArray path = qgetenv("TRACELET_WINDOW_SCREENSHOT"); !path.isEmpty()) {
+        Window().grab().save(QString::fromLocal8Bit(path));
+    }
 }
 
 // The Statistics dock names the stretch its figures cover: the view, or the interval marks.
@@ -253,7 +257,8 @@ TEST_F(MeasureControlsTest, SenselessGainsAndPeriodsAreRefusedWithAMessage) {
 // The scaling dialog is wide enough for its whole caption, the channel's title included.
 TEST_F(MeasureControlsTest, ScalingDialogCaptionIsNotCut) {
     Start();
-    program->channelConfigs[2].Title = QStringLiteral("Motor temp");
+    program->channelConfigs[2].Title =
+        QStringLiteral("Motor temperature 2");  // 19, as a file may hold
     auto* dialog = Window().findChild<ChannelScalingDialog*>();
     WhenModalIsUp([dialog] { QTimer::singleShot(0, dialog, &QDialog::reject); });
     QTimer::singleShot(0, [&] {
@@ -266,7 +271,7 @@ TEST_F(MeasureControlsTest, ScalingDialogCaptionIsNotCut) {
         dialog->reject();
     });
     Action("Ch3Scaling")->trigger();
-    EXPECT_TRUE(dialog->windowTitle().contains("Motor temp"));
+    EXPECT_TRUE(dialog->windowTitle().contains("Motor temperature 2"));
 }
 
 }  // namespace

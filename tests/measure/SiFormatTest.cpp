@@ -20,6 +20,32 @@ TEST(SiFormatTest, ReadoutsTakeThePrefixOfTheirSize) {
     }
 }
 
+// A cursor time tells its sample from the neighbours at any time and period: an hour into a run
+// sampled every microsecond, or 12 s into one sampled every millisecond.
+TEST(SiFormatTest, CursorTimesTellAdjacentSamplesApart) {
+    const struct {
+        double seconds;
+        double step;
+        const char* text;
+    } cases[] = {
+        {12.345, 1e-3, "12.345 s"},
+        {3600.000001, 1e-6, "3600.000001 s"},
+        {250.5e-6, 5e-7, "250.5 \u00b5s"},
+        {0.0, 1e-3, "0 ms"},
+        {7.0 / 3000.0, 1.0 / 3000.0, "2.3 ms"},  // next: 2.7 ms
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatTime(c.seconds, c.step).toStdString(), c.text) << c.seconds;
+    }
+    for (const double period : {1e-9, 62.5e-6, 1.0 / 3000.0, 1e-3, 0.1, 3600.0}) {
+        for (const double sample : {1.0, 999.0, 123456.0, 3.6e9, 4294967295.0}) {
+            EXPECT_NE(FormatTime(sample * period, period),
+                      FormatTime((sample + 1) * period, period))
+                << "sample " << sample << " of " << period << " s";
+        }
+    }
+}
+
 // Ticks from nanoseconds to hours: one prefix per axis, decimals only where the step needs them.
 TEST(SiFormatTest, TimeTicksFromNanosecondsToHours) {
     const struct {
