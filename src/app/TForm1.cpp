@@ -663,9 +663,11 @@ void TForm1::FormClose() {
         parts_.dialogs.ShowMessage(QStringLiteral("The settings could not be saved.\n") +
                                    saved.ErrorText);
     }
-    if (!SaveMeasureSettings(parts_.measureSettingsPath, parts_.measurement.Settings())) {
+    if (const SaveResult measureSaved =
+            SaveMeasureSettings(parts_.measureSettingsPath, parts_.measurement.Settings());
+        !measureSaved) {
         parts_.dialogs.ShowMessage(QStringLiteral("The measuring settings could not be saved.\n") +
-                                   SaveErrorText(parts_.measureSettingsPath));
+                                   measureSaved.ErrorText);
     }
 }
 

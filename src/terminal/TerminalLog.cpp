@@ -86,9 +86,10 @@ void TerminalLog::Flush() {
 }
 
 void TerminalLog::Fail() {
+    const QString reason = writer_->Reason();
     Close();
     emit Changed();
-    dialogs_.ShowMessage(SaveErrorText(path_) +
+    dialogs_.ShowMessage(SaveErrorText(path_, reason) +
                          QStringLiteral("\nThe log has stopped; what was written before is kept."));
 }
 

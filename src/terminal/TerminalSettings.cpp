@@ -92,7 +92,7 @@ bool IsTerminalGroup(QStringView group) {
 
 TerminalSettings LoadTerminalSettings(const QString& iniPath) {
     TerminalSettings settings;
-    const QSettings ini(iniPath, QSettings::IniFormat);
+    const QSettings ini(IniPathToRead(iniPath), QSettings::IniFormat);
     const QString options = kOptionsGroup + QLatin1Char('/');
     if (const auto ending =
             LineEndingFromName(ini.value(options + QStringLiteral("LineEnding")).toString())) {

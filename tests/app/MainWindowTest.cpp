@@ -370,7 +370,8 @@ TEST_F(MainWindowTest, FailedSavesAreReportedAndKeepThePreviousFile) {
     EXPECT_TRUE(dialogs.Messages()[0].text.startsWith("The settings could not be saved."));
     EXPECT_EQ(
         dialogs.Messages()[1].text,
-        "The measuring settings could not be saved.\nCan't write file " + MeasureSettingsPath());
+        "The measuring settings could not be saved.\nCan't write file " + MeasureSettingsPath() +
+            ": File too large");
     EXPECT_EQ(ReadFile(SettingsPath()), previous);
     EXPECT_EQ(ReadFile(MeasureSettingsPath()), previous);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),

@@ -1106,8 +1106,8 @@ TEST_F(TerminalAdditionsTest, LogStopsOnAFullFileAndKeepsWhatWasWritten) {
     }
     EXPECT_EQ(dialogs.MessageTexts(),
               QStringList{QStringLiteral("Can't write file ") + path +
-                          QStringLiteral("\nThe log has stopped; what was written before is "
-                                         "kept.")});
+                          QStringLiteral(": File too large\nThe log has stopped; what was "
+                                         "written before is kept.")});
     EXPECT_EQ(Text("Button_Log"), QStringLiteral("Log..."));
     EXPECT_FALSE(Child<QLabel>("LogStatus")->isVisible());
     QFile file(path);
