@@ -63,11 +63,11 @@ std::int32_t ChannelTrace::AddXY(double x, double y) {
     return static_cast<std::int32_t>(slot);
 }
 
-void ChannelTrace::SetUnsignedWords(bool on) {
-    if (on == UnsignedWords()) {
+void ChannelTrace::SetWordReading(const WordReading& reading) {
+    if (reading == Reading()) {
         return;
     }
-    envelope_.SetUnsignedOrder(on);
+    envelope_.SetReading(reading);
     for (std::uint64_t sequence = FirstSequence(); sequence < appended_; ++sequence) {
         envelope_.Append(sequence, SampleAtSequence(sequence));
     }

@@ -83,13 +83,12 @@ class ChannelTrace {
 
     int ChannelIndex() const { return channelIndex_; }
 
-    // How the plot reads the words: signed (-32768..32767, the default) or unsigned (0..65535).
-    // The stored words stay as they came; switching rebuilds the envelope over the points held.
-    void SetUnsignedWords(bool on);
-    bool UnsignedWords() const { return envelope_.UnsignedOrder(); }
-    double ReadWord(std::int16_t word) const {
-        return UnsignedWords() ? static_cast<double>(static_cast<std::uint16_t>(word)) : word;
-    }
+    // How the plot reads the words: signed (-32768..32767, the default), unsigned (0..65535) or
+    // a bit-field of them. The stored words stay as they came; switching rebuilds the envelope
+    // over the points held.
+    void SetWordReading(const WordReading& reading);
+    const WordReading& Reading() const { return envelope_.Reading(); }
+    double ReadWord(std::int16_t word) const { return Reading().Value(word); }
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }

@@ -40,7 +40,8 @@ SampleRange TraceEnvelope::Query(std::uint64_t begin, std::uint64_t end, const s
     auto rawPart = [&](std::uint64_t from, std::uint64_t to) {
         std::uint64_t slot = from % capacity;
         for (std::uint64_t s = from; s < to; ++s) {
-            Merge(result, {Key(ring[slot]), Key(ring[slot])});
+            const std::int16_t key = reading_.Key(ring[slot]);
+            Merge(result, {key, key});
             slot = slot + 1 == capacity ? 0 : slot + 1;
         }
     };
@@ -74,7 +75,7 @@ SampleRange TraceEnvelope::Query(std::uint64_t begin, std::uint64_t end, const s
         unitShift = nextShift;
         ++levelIndex;
     }
-    return {Key(result.min), Key(result.max)};
+    return {reading_.KeyWord(result.min), reading_.KeyWord(result.max)};
 }
 
 }  // namespace tracelet

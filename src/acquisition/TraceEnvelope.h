@@ -1,13 +1,15 @@
 #pragma once
 
+#include "WordReading.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace tracelet {
 
-// Smallest and largest sample of a stretch of points, in the order the envelope keeps (signed or
-// unsigned words).
+// Smallest and largest sample of a stretch of points, in the order of their values as the
+// envelope reads them (WordReading).
 struct SampleRange {
     std::int16_t min;
     std::int16_t max;
@@ -25,15 +27,15 @@ class TraceEnvelope {
     // Sizes the levels for a ring of `capacity` samples; allocates once.
     void Reserve(std::int32_t capacity);
 
-    // Orders the words as unsigned (0..65535) rather than signed; the buckets are then stale
+    // Orders the words by their values as `reading` reads them; the buckets are then stale
     // until every held sample has been appended again.
-    void SetUnsignedOrder(bool on) { flip_ = on ? kSignBit : 0; }
-    bool UnsignedOrder() const { return flip_ != 0; }
+    void SetReading(const WordReading& reading) { reading_ = reading; }
+    const WordReading& Reading() const { return reading_; }
 
     // Takes the sample with absolute number `sequence` (0, 1, 2, ... since the last Clear).
     void Append(std::uint64_t sequence, std::int16_t word) {
-        // Flipping the sign bit turns unsigned order into signed order, which the buckets keep.
-        const std::int16_t value = Key(word);
+        // The buckets keep keys, whose signed order is the order of the values read.
+        const std::int16_t value = reading_.Key(word);
         for (Level& level : levels_) {
             const std::uint64_t bucketSize = std::uint64_t{1} << level.shift;
             SampleRange& bucket = level.buckets[(sequence >> level.shift) & level.mask];
@@ -50,7 +52,7 @@ class TraceEnvelope {
         }
     }
 
-    // The words of least and greatest value, in the kept order, among the samples numbered
+    // Words that read as the least and the greatest value among the samples numbered
     // begin..end-1 (begin < end, all still held). `ring` is the trace's storage, where sample
     // number s sits in slot s modulo `capacity`.
     SampleRange Query(std::uint64_t begin, std::uint64_t end, const std::int16_t* ring,
@@ -59,13 +61,6 @@ class TraceEnvelope {
     int LevelCount() const { return static_cast<int>(levels_.size()); }
 
   private:
-    static constexpr std::uint16_t kSignBit = 0x8000;
-
-    // A word's place in the kept order, and back: flipping is its own inverse.
-    std::int16_t Key(std::int16_t word) const {
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(word) ^ flip_);
-    }
-
     struct Level {
         int shift;           // log2 of the samples per bucket
         std::uint64_t mask;  // ring size - 1 (a power of two)
@@ -73,7 +68,7 @@ class TraceEnvelope {
     };
 
     std::vector<Level> levels_;
-    std::uint16_t flip_ = 0;
+    WordReading reading_;
 };
 
 }  // namespace tracelet

@@ -1,6 +1,6 @@
 #include "Program.h"
-#include "ShutdownSignals.h"
 #include "common/QtUserDialogs.h"
+#include "common/SignalPipe.h"
 #include "files/FileSizeSignal.h"
 #include "files/SettingsLocation.h"
 
@@ -16,14 +16,14 @@ int main(int argc, char** argv) {
     tracelet::TreatFileSizeLimitAsWriteError();
     tracelet::QtUserDialogs dialogs;
     // Installed before the windows, so that a signal during start-up also ends the program as
-    // File > Exit does, once the event loop runs.
-    tracelet::ShutdownSignals shutdownSignals;
+    // File > Exit does, once the event loop runs; a second one ends it at once.
+    tracelet::SignalPipe shutdownSignals;
     // The handlers catch their own errors; one that still escapes is shown before the program
     // ends, never a silent abort.
     try {
         tracelet::Program program(tracelet::SettingsFolder(), dialogs,
                                   tracelet::MeasureSettingsPath());
-        QObject::connect(&shutdownSignals, &tracelet::ShutdownSignals::Requested, &application,
+        QObject::connect(&shutdownSignals, &tracelet::SignalPipe::Requested, &application,
                          [&program] {
                              program.CloseAllWindows();
                              // Modal loops still running (a message box) end too.

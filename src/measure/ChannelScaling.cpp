@@ -10,14 +10,6 @@ bool ChannelScaling::IsIdentity() const {
     return Signed && FractionBits == 0 && Gain == 1.0 && Offset == 0.0 && !IsBitField();
 }
 
-std::int32_t ChannelScaling::FieldValue(std::int16_t word) const {
-    const std::uint32_t mask = (1u << BitWidth) - 1;
-    const std::uint32_t bits = (static_cast<std::uint16_t>(word) >> BitShift) & mask;
-    const std::uint32_t sign = 1u << (BitWidth - 1);
-    return Signed && (bits & sign) != 0 ? static_cast<std::int32_t>(bits) - (1 << BitWidth)
-                                        : static_cast<std::int32_t>(bits);
-}
-
 double ChannelScaling::Slope() const {
     return std::ldexp(Gain, -FractionBits);
 }
@@ -43,8 +35,7 @@ QString ChannelScaling::ReadoutText(double value) const {
 }
 
 bool ChannelScaling::IsValid() const {
-    return FractionBits >= 0 && FractionBits <= kMaxFractionBits && BitWidth >= 1 &&
-           BitWidth <= kWordBits && BitShift >= 0 && BitShift <= kWordBits - BitWidth &&
+    return FractionBits >= 0 && FractionBits <= kMaxFractionBits && Reading().IsValid() &&
            std::isfinite(Gain) && Gain != 0.0 && std::isfinite(Offset);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/ChannelConfig.h"
+#include "acquisition/WordReading.h"
 
 #include <QString>
 
@@ -34,12 +35,8 @@ struct ChannelScaling {
     bool IsIdentity() const;
     // The word (or its bit-field) as the integer its signedness makes it (-32768..32767 or
     // 0..65535 for a whole word).
-    std::int32_t WordValue(std::int16_t word) const {
-        if (BitWidth < kWordBits) {
-            return FieldValue(word);
-        }
-        return Signed ? word : static_cast<std::int32_t>(static_cast<std::uint16_t>(word));
-    }
+    std::int32_t WordValue(std::int16_t word) const { return Reading().Value(word); }
+    WordReading Reading() const { return {Signed, BitShift, BitWidth}; }
     bool IsBitField() const { return BitWidth < kWordBits; }
     // The words read as the smallest and the largest integer: -32768 and 32767 signed, 0 and
     // 0xFFFF unsigned.
@@ -62,9 +59,6 @@ struct ChannelScaling {
     // True when the fraction bits and the bit-field lie within the word and gain and offset are
     // finite; a gain of 0 would show every word as the offset, so it is refused too.
     bool IsValid() const;
-
-  private:
-    std::int32_t FieldValue(std::int16_t word) const;
 };
 
 using ChannelScalings = std::array<ChannelScaling, kChannelCount>;

@@ -7,16 +7,16 @@ namespace tracelet {
 
 namespace {
 
-// One pass over a piece as the given integer type; plain loops the compiler vectorises.
-template <typename Word>
-void Accumulate(std::span<const std::int16_t> words, std::int64_t& sum, std::uint64_t& sumOfSquares,
-                std::int32_t& min, std::int32_t& max) {
+// One pass over a piece, each word read by `read`; plain loops the compiler vectorises.
+template <typename Read>
+void Accumulate(std::span<const std::int16_t> words, const Read& read, std::int64_t& sum,
+                std::uint64_t& sumOfSquares, std::int32_t& min, std::int32_t& max) {
     std::int64_t pieceSum = 0;
     std::uint64_t pieceSquares = 0;
     std::int32_t pieceMin = min;
     std::int32_t pieceMax = max;
     for (const std::int16_t raw : words) {
-        const std::int32_t value = static_cast<Word>(raw);
+        const std::int32_t value = read(raw);
         pieceSum += value;
         pieceSquares += static_cast<std::uint64_t>(static_cast<std::int64_t>(value) * value);
         pieceMin = std::min(pieceMin, value);
@@ -43,10 +43,19 @@ double ScaledVariance(std::int64_t count, std::int64_t sum, std::uint64_t sumOfS
 }  // namespace
 
 void WordSums::Add(std::span<const std::int16_t> words) {
-    if (signed_) {
-        Accumulate<std::int16_t>(words, sum_, sumOfSquares_, min_, max_);
+    // Whole words take the plain casts, which vectorise best.
+    if (reading_ == WordReading{}) {
+        Accumulate(
+            words, [](std::int16_t word) { return std::int32_t{word}; }, sum_, sumOfSquares_, min_,
+            max_);
+    } else if (reading_ == WordReading{false}) {
+        Accumulate(
+            words, [](std::int16_t word) { return std::int32_t{static_cast<std::uint16_t>(word)}; },
+            sum_, sumOfSquares_, min_, max_);
     } else {
-        Accumulate<std::uint16_t>(words, sum_, sumOfSquares_, min_, max_);
+        Accumulate(
+            words, [this](std::int16_t word) { return reading_.Value(word); }, sum_, sumOfSquares_,
+            min_, max_);
     }
     count_ += static_cast<std::int64_t>(words.size());
 }

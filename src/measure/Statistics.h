@@ -19,18 +19,19 @@ struct Statistics {
     double StdDev = 0.0;  // of the population: the points are all there is
 };
 
-// Exact sums of 16-bit words, fed in pieces (a ring hands out at most two). Sums are whole
-// numbers, so nothing is lost however many points or however far from zero they lie; the
-// scaling is applied once at the end, where a large offset cannot cancel anything.
+// Exact sums of 16-bit words as a channel reads them (signed, unsigned, a bit-field), fed in pieces
+// (a ring hands out at most two). Sums are whole numbers, so nothing is lost however many points or
+// however far from zero they lie; the scaling is applied once at the end, where a large offset
+// cannot cancel anything.
 class WordSums {
   public:
-    explicit WordSums(bool signedWords) : signed_(signedWords) {}
+    explicit WordSums(const WordReading& reading) : reading_(reading) {}
 
     void Add(std::span<const std::int16_t> words);
     Statistics Result(const ChannelScaling& scaling) const;
 
   private:
-    bool signed_;
+    WordReading reading_;
     std::int64_t count_ = 0;
     std::int64_t sum_ = 0;
     std::uint64_t sumOfSquares_ = 0;

@@ -23,7 +23,7 @@ SequenceRange PointsBetween(const ChannelTrace& trace, double fromX, double toX)
 
 Statistics StatisticsOf(const ChannelTrace& trace, SequenceRange range,
                         const ChannelScaling& scaling) {
-    WordSums sums(scaling.Signed);
+    WordSums sums(scaling.Reading());
     if (range.End > range.Begin) {
         for (const auto piece : trace.Pieces(range.Begin, range.End)) {
             sums.Add(piece);

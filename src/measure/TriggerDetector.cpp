@@ -20,7 +20,7 @@ std::int32_t Ceiling(double value) {
 void TriggerDetector::Configure(const TriggerSettings& settings, const ChannelScaling& scaling) {
     const double slope = scaling.Slope();
     sign_ = slope < 0.0 ? -1 : 1;
-    unsigned_ = !scaling.Signed;
+    reading_ = scaling.Reading();
     reportRising_ = settings.Edge != TriggerEdge::Falling;
     reportFalling_ = settings.Edge != TriggerEdge::Rising;
     const double magnitude = std::abs(slope);

@@ -28,9 +28,9 @@ class TriggerDetector {
     void Feed(std::span<const std::int16_t> words, std::uint64_t firstSequence, OnEvent&& onEvent) {
         for (std::size_t i = 0; i < words.size(); ++i) {
             const std::int32_t word = words[i];
-            // Unsigned channels read the word as 0..65535; a negative slope turns the word
-            // around so that "above the level" is always "larger".
-            const std::int32_t value = sign_ * (unsigned_ ? (word & 0xFFFF) : word);
+            // The word as the channel reads it (unsigned, a bit-field); a negative slope turns
+            // it around so that "above the level" is always "larger".
+            const std::int32_t value = sign_ * reading_.Value(word);
             if (value < risingArm_) {
                 risingArmed_ = true;
             } else if (risingArmed_ && value >= above_) {
@@ -55,7 +55,7 @@ class TriggerDetector {
     std::int32_t risingArm_ = 0;
     std::int32_t fallingArm_ = 0;
     std::int32_t sign_ = 1;
-    bool unsigned_ = false;
+    WordReading reading_;
     bool reportRising_ = true;
     bool reportFalling_ = false;
     bool risingArmed_ = false;

@@ -89,7 +89,8 @@ void PlotModel::FollowWordReading() {
     const std::array<YRange, 4> before = FullYRanges();
     for (ChannelTrace& trace : traces_) {
         const auto channel = static_cast<std::size_t>(trace.ChannelIndex());
-        trace.SetUnsignedWords(measurement_ != nullptr && !measurement_->Scaling(channel).Signed);
+        trace.SetWordReading(measurement_ != nullptr ? measurement_->Scaling(channel).Reading()
+                                                     : WordReading{});
     }
     KeepFullRanges(before);
 }
@@ -101,16 +102,17 @@ void PlotModel::DrawTraceAgainst(std::size_t channel, int axis) {
 }
 
 YRange PlotModel::FullYRange(int axis) const {
-    bool anySigned = false;
-    bool anyUnsigned = false;
+    std::int32_t lowest = INT32_MAX;
+    std::int32_t highest = INT32_MIN;
     for (const ChannelTrace& trace : traces_) {
         const int drawnAgainst = std::max(trace.YAxisIndex(), 0);
         if (trace.ChannelIndex() == axis || drawnAgainst == axis) {
-            (trace.UnsignedWords() ? anyUnsigned : anySigned) = true;
+            lowest = std::min(lowest, trace.Reading().Lowest());
+            highest = std::max(highest, trace.Reading().Highest());
         }
     }
-    const double low = (anySigned ? -32768.0 : 0.0) - kFullYMarginBelow;
-    const double high = (anyUnsigned ? 65535.0 : 32767.0) + kFullYMarginAbove;
+    const double low = lowest - kFullYMarginBelow;
+    const double high = highest + kFullYMarginAbove;
     return {low, high - low};
 }
 

@@ -52,6 +52,14 @@ TEST(StatisticsTest, AwkwardDataAgreesWithADirectComputation) {
     unsignedNegativeGain.Gain = -0.001;
     ChannelScaling q15;
     q15.FractionBits = 15;
+    ChannelScaling signedField;  // bits 3..7, as a C bit-field "signed c:5" after 3 bits
+    signedField.BitShift = 3;
+    signedField.BitWidth = 5;
+    signedField.Gain = 2.0;
+    std::vector<std::int16_t> everyWord(65536);
+    for (std::size_t i = 0; i < everyWord.size(); ++i) {
+        everyWord[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(i * 40503u));
+    }
 
     std::vector<std::int16_t> nearTop(100001);
     for (std::size_t i = 0; i < nearTop.size(); ++i) {
@@ -68,10 +76,11 @@ TEST(StatisticsTest, AwkwardDataAgreesWithADirectComputation) {
         {"near the top, far offset", nearTop, offsetFar},
         {"edges unsigned, negative gain", edges, unsignedNegativeGain},
         {"edges Q15", edges, q15},
+        {"every word through a signed bit-field", everyWord, signedField},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WordSums sums(c.scaling.Signed);
+        WordSums sums(c.scaling.Reading());
         // In two pieces, as a wrapped ring hands them out.
         const std::span<const std::int16_t> all(c.words);
         sums.Add(all.first(c.words.size() / 2));
@@ -91,13 +100,13 @@ TEST(StatisticsTest, AwkwardDataAgreesWithADirectComputation) {
 TEST(StatisticsTest, ConstantHasNoSpreadAndNothingGivesZeros) {
     ChannelScaling far;
     far.Offset = 1e12;
-    WordSums constant(true);
+    WordSums constant(WordReading{});
     const std::vector<std::int16_t> words(1000, 32767);
     constant.Add(words);
     EXPECT_EQ(constant.Result(far).StdDev, 0.0);
     EXPECT_EQ(constant.Result(far).PeakToPeak, 0.0);
 
-    const Statistics empty = WordSums(true).Result(far);
+    const Statistics empty = WordSums(WordReading{}).Result(far);
     EXPECT_EQ(empty.Count, 0);
     EXPECT_EQ(empty.Mean, 0.0);
     EXPECT_EQ(empty.Rms, 0.0);

@@ -147,5 +147,21 @@ TEST(TriggerDetectorTest, UnsignedWordsCompareAsUnsigned) {
     EXPECT_EQ(EventsOf(words, settings), (std::vector<std::uint64_t>{10, 30}));
 }
 
+// A bit-field channel triggers on its field, whatever the other bits of its word do: here the
+// field (bits 4..6, unsigned) steps 1 -> 6 -> 1 while the bits around it flip the other way.
+TEST(TriggerDetectorTest, BitFieldsTriggerOnTheirBits) {
+    const std::vector<std::int16_t> words =
+        Square(2, static_cast<std::int16_t>((0x7F8F & ~0x0070) | (1 << 4)),
+               static_cast<std::int16_t>(0x0000 | (6 << 4)));
+    ChannelScaling scaling;
+    scaling.Signed = false;
+    scaling.BitShift = 4;
+    scaling.BitWidth = 3;
+    TriggerSettings settings;
+    settings.Level = 3.5;
+    settings.Edge = TriggerEdge::Rising;
+    EXPECT_EQ(EventsOf(words, settings, scaling), (std::vector<std::uint64_t>{10, 30}));
+}
+
 }  // namespace
 }  // namespace tracelet

@@ -8,7 +8,7 @@
 namespace tracelet {
 namespace {
 
-// The words of least and greatest value as the trace reads them (signed or unsigned).
+// The words of least and greatest value as the trace reads them (signed, unsigned, a bit-field).
 SampleRange BruteForce(const ChannelTrace& trace, std::uint64_t begin, std::uint64_t end) {
     SampleRange range{trace.SampleAtSequence(begin), trace.SampleAtSequence(begin)};
     for (std::uint64_t s = begin; s < end; ++s) {
@@ -39,13 +39,17 @@ void ExpectEnvelopeMatches(ChannelTrace& trace, std::mt19937& random, int querie
             first + std::uniform_int_distribution<std::uint64_t>(0, count - length)(random);
         const SampleRange expected = BruteForce(trace, begin, begin + length);
         const SampleRange got = trace.MinMax(begin, begin + length);
-        ASSERT_EQ(got.min, expected.min) << "stretch " << begin << "+" << length;
-        ASSERT_EQ(got.max, expected.max) << "stretch " << begin << "+" << length;
+        // Compared as read: many words read as one value of a bit-field.
+        ASSERT_EQ(trace.ReadWord(got.min), trace.ReadWord(expected.min))
+            << "stretch " << begin << "+" << length;
+        ASSERT_EQ(trace.ReadWord(got.max), trace.ReadWord(expected.max))
+            << "stretch " << begin << "+" << length;
     }
 }
 
 // Also while the words read as unsigned, where 32767 and 32768 are neighbours and -1 is the
-// largest word: switched on and off again with points held, the envelope follows at once.
+// largest word, and as bit-fields, whose order is no order of the words: switched with points
+// held, the envelope follows at once.
 TEST(TraceEnvelope, MatchesBruteForceAcrossRingWrapAndClear) {
     for (std::int32_t capacity : {1, 7, 8, 9, 100, 4096, 5000, 70'001}) {
         SCOPED_TRACE(capacity);
@@ -61,8 +65,14 @@ TEST(TraceEnvelope, MatchesBruteForceAcrossRingWrapAndClear) {
             if (round == 25) {
                 trace.Clear();
             }
-            if (round == 10 || round == 33) {
-                trace.SetUnsignedWords(round == 10);
+            if (round == 10) {
+                trace.SetWordReading({false});
+            } else if (round == 16) {
+                trace.SetWordReading({true, 3, 5});
+            } else if (round == 21) {
+                trace.SetWordReading({false, 9, 7});
+            } else if (round == 33) {
+                trace.SetWordReading({});
             }
             const int n = batch(random);
             for (int i = 0; i < n; ++i) {

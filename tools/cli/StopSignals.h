@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/SignalPipe.h"
+
 #include <QObject>
-#include <QSocketNotifier>
 
 #include <filesystem>
 #include <string>
@@ -9,8 +10,7 @@
 namespace tracelet::cli {
 
 // SIGINT, SIGTERM and SIGHUP ask the tool to finish early, with its output written: a capture
-// ends as STOP does. The handler only writes the signal's number to a pipe; a notifier on the
-// pipe brings it to the event loop as StopRequested. Any further signal means "now": the handler
+// ends as STOP does (StopRequested). Any further signal means "now": the handler
 // removes the unfinished output's temporary file and ends the process at once with 128 + the
 // signal's number, so that status always means the previous file was kept. Once the output has
 // replaced the previous file, the work is done and a further signal ends the process with the
@@ -34,11 +34,9 @@ class StopSignals : public QObject {
     void StopRequested(int signalNumber);
 
   private:
-    void ReadPipe();
-
     std::string abortPath_;
     std::string committedPath_;
-    QSocketNotifier* notifier_ = nullptr;
+    SignalPipe pipe_;
 };
 
 // "SIGINT", "SIGTERM", "SIGHUP".
