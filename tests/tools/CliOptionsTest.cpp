@@ -173,7 +173,11 @@ TEST(CliOptions, RefusesWhatIsNeitherAnOptionNorAFileName) {
     const Case cases[] = {
         {"convert in.dat out.mat extra.dat", "convert takes IN OUT [--period-us N]"},
         {"convert --period-us 0 in.dat out.mat",
-         "--period-us takes a number of microseconds above 0"},
+         "--period-us takes a number of microseconds from 0.001 (1 ns) to 3600000000 (1 hour)"},
+        {"convert --period-us 4e9 in.dat out.mat",
+         "--period-us takes a number of microseconds from 0.001 (1 ns) to 3600000000 (1 hour)"},
+        {"convert --period-us nan in.dat out.mat",
+         "--period-us takes a number of microseconds from 0.001 (1 ns) to 3600000000 (1 hour)"},
         {"convert in.dat out.mat --period-us", "--period-us needs a value"},
         {"convert --filter x in.dat out.mat", "unknown option '--filter'"},
         {"info a.dat b.dat", "info takes IN.dat"},

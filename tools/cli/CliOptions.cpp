@@ -7,6 +7,7 @@
 #include "common/RecordingDialogs.h"
 #include "common/StrToInt.h"
 #include "files/NativePath.h"
+#include "measure/SamplePeriod.h"
 
 #include <QRegularExpression>
 
@@ -100,7 +101,8 @@ std::optional<QString> ApplyAddresses(const QString& text, ChannelConfigs& chann
 
 namespace {
 
-const QString kPeriodError = QStringLiteral("--period-us takes a number of microseconds above 0");
+const QString kPeriodError = QStringLiteral(
+    "--period-us takes a number of microseconds from 0.001 (1 ns) to 3600000000 (1 hour)");
 
 // What an option's value makes of it: nothing when taken, else the usage error's text.
 using Refusal = std::optional<QString>;
@@ -113,7 +115,7 @@ QString Text(const QByteArray& value) {
 Refusal ApplyPeriod(const QByteArray& value, std::optional<double>& seconds) {
     bool ok = false;
     const double microseconds = Text(value).toDouble(&ok);
-    if (!ok || !std::isfinite(microseconds) || microseconds <= 0) {
+    if (!ok || !SamplePeriod::IsSensible(microseconds * 1e-6)) {
         return kPeriodError;
     }
     seconds = microseconds * 1e-6;
