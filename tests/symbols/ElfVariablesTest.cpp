@@ -47,6 +47,21 @@ struct Row {
     ValueKind kind;
 };
 
+// Each row listed once, whole (no "more" count), with its type, size and kind.
+template <typename Rows, std::size_t N>
+void ExpectRows(const Rows& rows, const Row (&cases)[N]) {
+    for (const Row& row : cases) {
+        const Variable* variable = Only(rows, row.name);
+        if (variable == nullptr) {
+            continue;
+        }
+        EXPECT_EQ(variable->TypeName, row.type) << row.name;
+        EXPECT_EQ(variable->Size, row.size) << row.name;
+        EXPECT_EQ(variable->Kind, row.kind) << row.name;
+        EXPECT_EQ(variable->MoreCount, 0u) << row.name;
+    }
+}
+
 TEST(ElfVariables, ListsGlobalsStaticsMembersAndElementsWithTheirTypes) {
     const auto rows = ByName(Read("variables"));
     const Row cases[] = {
@@ -78,16 +93,7 @@ TEST(ElfVariables, ListsGlobalsStaticsMembersAndElementsWithTheirTypes) {
         {"TickCalls::calls", "uint16_t", 2, ValueKind::UnsignedInt},
         {"OtherFlags::flags", "uint8_t", 1, ValueKind::UnsignedInt},
     };
-    for (const Row& row : cases) {
-        const Variable* variable = Only(rows, row.name);
-        if (variable == nullptr) {
-            continue;
-        }
-        EXPECT_EQ(variable->TypeName, row.type) << row.name;
-        EXPECT_EQ(variable->Size, row.size) << row.name;
-        EXPECT_EQ(variable->Kind, row.kind) << row.name;
-        EXPECT_EQ(variable->MoreCount, 0u) << row.name;
-    }
+    ExpectRows(rows, cases);
     // Both units' file-scope statics, each once.
     EXPECT_EQ(rows.count("flags"), 2u);
 }
@@ -239,15 +245,7 @@ TEST(ElfVariables, CppNamesCarryTheirNamespacesAndClasses) {
         {"Buf<4>::data[3]", "int16_t", 2, ValueKind::SignedInt},
         {"(anonymous namespace)::hidden", "int16_t", 2, ValueKind::SignedInt},
     };
-    for (const Row& row : cases) {
-        const Variable* variable = Only(rows, row.name);
-        if (variable == nullptr) {
-            continue;
-        }
-        EXPECT_EQ(variable->TypeName, row.type) << row.name;
-        EXPECT_EQ(variable->Size, row.size) << row.name;
-        EXPECT_EQ(variable->Kind, row.kind) << row.name;
-    }
+    ExpectRows(rows, cases);
     for (const char* bare : {"speed", "gain", "data", "calls", "hidden"}) {
         EXPECT_EQ(rows.count(bare), 0u) << bare;
     }
