@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <iterator>
 
 namespace tracelet {
@@ -19,18 +21,33 @@ namespace {
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 int signalPipe[2] = {-1, -1};
 std::atomic<int> signalsSeen{0};
+std::atomic<std::int64_t> firstSignalNanoseconds{0};
+// timeout(1) and some session managers deliver one request twice, to the process and to its
+// group, microseconds apart; no one asks twice within this.
+constexpr std::int64_t kSameRequestNanoseconds = 100'000'000;
 std::atomic<SignalPipe::RepeatHandler> repeatHandler{nullptr};
 struct sigaction previousActions[std::size(kEndSignals)];
 bool installed[std::size(kEndSignals)] = {};
 
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+
+std::int64_t MonotonicNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 static_assert(std::atomic<SignalPipe::RepeatHandler>::is_always_lock_free);
 
 void HandleEndSignal(int number) {
+    const std::int64_t now = MonotonicNanoseconds();
     if (signalsSeen.fetch_add(1) > 0) {
-        repeatHandler.load()(number);
+        if (now - firstSignalNanoseconds.load() >= kSameRequestNanoseconds) {
+            repeatHandler.load()(number);
+        }
         return;
     }
+    firstSignalNanoseconds = now;
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(number);
     // Only the first signal writes, so the pipe never fills.

@@ -8,7 +8,8 @@ namespace tracelet {
 
 // SIGINT, SIGTERM and SIGHUP (Ctrl+C, `kill`, a logout) ask the program to end in order. The
 // handler only writes the signal's number to a pipe; a notifier on it brings the first signal to
-// the event loop as Requested. A further signal means "now": `onRepeat` runs inside the handler
+// the event loop as Requested. A further signal means "now" (one within 100 ms of the first is the
+// same request sent twice, as timeout(1) does): `onRepeat` runs inside the handler
 // (async-signal-safe calls only) and must end the process; by default the signal then takes its
 // default course. A signal ignored at start (nohup) stays ignored. One instance at a time.
 class SignalPipe : public QObject {

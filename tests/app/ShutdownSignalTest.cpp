@@ -36,7 +36,8 @@ bool Holds(std::uint64_t set, int signalNumber) {
 }
 
 // A logout (SIGHUP), `kill` (SIGTERM) or Ctrl+C in the starting shell ends the real program as
-// File > Exit does: it exits normally with config.dat and tracelet.ini written. It runs from a
+// File > Exit does: it exits normally with config.dat and tracelet.ini written, also when the
+// signal comes twice at once. It runs from a
 // copy of its folder, where config.dat goes beside it as in the build tree.
 TEST(ShutdownSignalTest, TermHangUpAndInterruptEndTheWindowAsExitDoes) {
     for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
@@ -61,6 +62,8 @@ TEST(ShutdownSignalTest, TermHangUpAndInterruptEndTheWindowAsExitDoes) {
             << "the window never took the signal over";
         EXPECT_TRUE(Holds(SignalSet(pid, "SigIgn"), SIGPIPE)) << "a reader that left kills it";
 
+        // Twice at once, as timeout(1) sends it to the program and to its group: one request.
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), number), 0);
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), number), 0);
         ASSERT_TRUE(window.waitForFinished(60000));
         EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);

@@ -153,6 +153,7 @@ TEST(CliCapture, SecondSigintAbortsAtOnce) {
 
     ::kill(pid, SIGINT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !SignalPending(pid, SIGINT); }, 10000));
+    QTest::qWait(300);  // a second Ctrl+C comes a moment later; at once it is the same request
     ::kill(pid, SIGINT);
 
     ASSERT_TRUE(cli.waitForFinished(10000));

@@ -1,12 +1,15 @@
 #include "StopSignals.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace tracelet::cli {
 namespace {
@@ -25,6 +28,7 @@ void SecondSigint(const std::filesystem::path& folder, bool committed, int statu
         std::filesystem::rename(temporary, target);
     }
     std::raise(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a moment later, as a user
     std::raise(SIGINT);
 }
 
@@ -38,6 +42,22 @@ TEST(StopSignalsDeathTest, ASecondSignalSaysWhetherTheOutputWasCommitted) {
     EXPECT_EXIT(SecondSigint(folder, true, 1), ::testing::ExitedWithCode(1), "");
     EXPECT_EXIT(SecondSigint(folder, false, 0), ::testing::ExitedWithCode(128 + SIGINT), "");
     EXPECT_FALSE(std::filesystem::exists(folder / "run.csv.x1y2z3.part"));
+}
+
+// timeout(1) sends its signal to the tool and to its group, microseconds apart: that is one
+// request to finish, not a second one that would abort the output.
+TEST(StopSignalsTest, TheSameSignalTwiceAtOnceIsOneRequest) {
+    StopSignals stop;
+    int requests = 0;
+    QObject::connect(&stop, &StopSignals::StopRequested, [&](int number) {
+        EXPECT_EQ(number, SIGTERM);
+        ++requests;
+    });
+    std::raise(SIGTERM);
+    std::raise(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests > 0; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(requests, 1);
 }
 
 }  // namespace
