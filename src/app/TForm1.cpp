@@ -543,9 +543,6 @@ void TForm1::BuildStatusBar() {
     for (QLabel* panel : {statusPanel0_, statusPanel1_}) {
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     }
-    // The port summary takes what room is left: where the bar is short, it is cut rather than
-    // the live figures beside it.
-    statusPanel1_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addPermanentWidget(statusPanel0_);
     bar->addPermanentWidget(statusPanel1_, 1);
     bar->installEventFilter(this);
