@@ -3,8 +3,8 @@
 #include "AtomicSave.h"
 
 #include "NativePath.h"
-#include "measure/SamplePeriod.h"
 #include "RegularFile.h"
+#include "measure/SamplePeriod.h"
 
 #include <QFile>
 #include <QLocale>

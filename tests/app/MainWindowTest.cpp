@@ -368,10 +368,9 @@ TEST_F(MainWindowTest, FailedSavesAreReportedAndKeepThePreviousFile) {
     }
     ASSERT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_TRUE(dialogs.Messages()[0].text.startsWith("The settings could not be saved."));
-    EXPECT_EQ(
-        dialogs.Messages()[1].text,
-        "The measuring settings could not be saved.\nCan't write file " + MeasureSettingsPath() +
-            ": File too large");
+    EXPECT_EQ(dialogs.Messages()[1].text,
+              "The measuring settings could not be saved.\nCan't write file " +
+                  MeasureSettingsPath() + ": File too large");
     EXPECT_EQ(ReadFile(SettingsPath()), previous);
     EXPECT_EQ(ReadFile(MeasureSettingsPath()), previous);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
