@@ -93,6 +93,7 @@ std::optional<ChannelScaling> ChannelScalingDialog::Edit(const QString& channelN
     // Wide enough for the whole caption: a title bar cuts what does not fit, and the channel's
     // title is the part that tells the dialogs of four channels apart.
     setMinimumWidth(CaptionWidth(windowTitle()));
+    edited_ = current;
     Show(current);
     if (exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -106,8 +107,11 @@ std::optional<ChannelScaling> ChannelScalingDialog::Scaling() const {
     if (!gain || !offset || *gain == 0.0) {
         return std::nullopt;
     }
-    // The named formats set signedness and fraction bits; a custom one takes both as shown.
+    // The named formats set signedness and fraction bits; a custom one takes both as shown. The
+    // bit-field a variable gave the channel is not edited here and stays.
     ChannelScaling scaling;
+    scaling.BitShift = edited_.BitShift;
+    scaling.BitWidth = edited_.BitWidth;
     scaling.Signed = signed_->isChecked();
     scaling.FractionBits = fractionBits_->value();
     ApplyFormat(kFormats[format_->currentIndex()], scaling);
@@ -142,10 +146,9 @@ void ChannelScalingDialog::Update() {
                 : QStringLiteral("Gain and offset must be numbers, such as 0.001 or -2.5e3."));
         return;
     }
-    const auto [low, high] = scaling->EndWords();
+    const auto [low, high] = scaling->EndValues();
     preview_->setText(
-        QStringLiteral("Words read from %1 to %2.")
-            .arg(scaling->Text(scaling->Value(low)), scaling->Text(scaling->Value(high))));
+        QStringLiteral("Words read from %1 to %2.").arg(scaling->Text(low), scaling->Text(high)));
 }
 
 }  // namespace tracelet

@@ -40,6 +40,7 @@ class ChannelScalingDialog : public QDialog {
     QLineEdit* unit_;
     QLabel* preview_;
     QDialogButtonBox* buttons_;
+    ChannelScaling edited_;  // what Edit started from: its bit-field stays
 };
 
 }  // namespace tracelet

@@ -166,9 +166,8 @@ void MeasureControls::FitReadout(std::size_t channel) {
     const ChannelScaling& scaling = parts_.measurement.Scaling(channel);
     const QFontMetrics metrics = readout->fontMetrics();
     int widest = metrics.horizontalAdvance(QStringLiteral("-32768"));
-    for (const std::int16_t word : scaling.EndWords()) {
-        widest =
-            std::max(widest, metrics.horizontalAdvance(scaling.ReadoutText(scaling.Value(word))));
+    for (const double value : scaling.EndValues()) {
+        widest = std::max(widest, metrics.horizontalAdvance(scaling.ReadoutText(value)));
     }
     readout->setMinimumWidth(widest + kReadoutFramePixels);
 }

@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include <QTimer>
+
 #include "files/MeasureSettingsFile.h"
 
 #include <initializer_list>
@@ -23,7 +25,11 @@ Program::Program(const QString& settingsFolder, UserDialogs& dialogs,
     form1.AttachCommForm(commForm);
     form1.AttachWindows(aboutBox, protocolForm, terminal);
     if (!refusedMeasureSettings.isEmpty()) {
-        dialogs.ShowMessage(refusedMeasureSettings.join(QLatin1Char('\n')));
+        // Once the event loop runs: a message box's own loop during construction would take a
+        // shutdown signal before anyone listens for it.
+        QTimer::singleShot(0, &form1, [&dialogs, text = refusedMeasureSettings.join('\n')] {
+            dialogs.ShowMessage(text);
+        });
     }
 }
 

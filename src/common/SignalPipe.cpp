@@ -42,7 +42,9 @@ static_assert(std::atomic<SignalPipe::RepeatHandler>::is_always_lock_free);
 void HandleEndSignal(int number) {
     const std::int64_t now = MonotonicNanoseconds();
     if (signalsSeen.fetch_add(1) > 0) {
-        if (now - firstSignalNanoseconds.load() >= kSameRequestNanoseconds) {
+        // 0: the first one, on another thread, has not stored its time yet: the same request.
+        const std::int64_t first = firstSignalNanoseconds.load();
+        if (first != 0 && now - first >= kSameRequestNanoseconds) {
             repeatHandler.load()(number);
         }
         return;
@@ -63,6 +65,7 @@ void KeepFromChildren(int fd) {
 
 SignalPipe::SignalPipe(RepeatHandler onRepeat) {
     signalsSeen = 0;
+    firstSignalNanoseconds = 0;
     repeatHandler = onRepeat;
     if (::pipe(signalPipe) != 0) {
         return;  // no handlers then: a signal ends the program as it would any other

@@ -276,10 +276,7 @@ SaveResult SaveIniGroups(const QString& iniPath, const std::function<bool(QStrin
 }
 
 QString IniPathToRead(const QString& iniPath) {
-    std::error_code error;
-    const auto status = std::filesystem::status(NativePath(iniPath), error);
-    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) ? QString()
-                                                                                        : iniPath;
+    return WhyNotRegular(NativePath(iniPath)) ? QString() : iniPath;
 }
 
 QByteArray IniQuoted(const QString& text) {

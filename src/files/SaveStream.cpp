@@ -140,7 +140,7 @@ SaveResult SaveStream::Commit() {
             temporary_.clear();
             return {true, {}};
         }
-        reason = QString::fromLocal8Bit(error.message());
+        reason = SystemErrorText(error.value());
     }
     if (rescueOnFailure_) {
         rescued_ = Rescue().value_or(std::filesystem::path());

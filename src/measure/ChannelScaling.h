@@ -38,11 +38,10 @@ struct ChannelScaling {
     std::int32_t WordValue(std::int16_t word) const { return Reading().Value(word); }
     WordReading Reading() const { return {Signed, BitShift, BitWidth}; }
     bool IsBitField() const { return BitWidth < kWordBits; }
-    // The words read as the smallest and the largest integer: -32768 and 32767 signed, 0 and
-    // 0xFFFF unsigned.
-    std::array<std::int16_t, 2> EndWords() const {
-        return Signed ? std::array<std::int16_t, 2>{-32768, 32767}
-                      : std::array<std::int16_t, 2>{0, -1};
+    // The engineering values of the smallest and the largest integer the reading gives.
+    std::array<double, 2> EndValues() const {
+        const WordReading reading = Reading();
+        return {Slope() * reading.Lowest() + Offset, Slope() * reading.Highest() + Offset};
     }
     // Engineering value = Slope() * WordValue + Offset.
     double Slope() const;

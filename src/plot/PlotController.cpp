@@ -287,11 +287,13 @@ std::optional<ReadoutTexts> PlotController::iPlotMouseMove(int x) {
         if (!trace.Visible() || !value) {
             continue;
         }
-        // Dec shows a scaled channel's engineering value; Hex always the word on the line.
+        // Dec shows a scaled channel's engineering value; Hex the value as the trace reads its
+        // word (the word itself, or a bit-field's bits). The value is read already, so only the
+        // slope and offset remain.
         const Measurement* measurement = model_.GetMeasurement();
         const ChannelScaling* scaling = measurement != nullptr ? &measurement->Scaling(c) : nullptr;
         if (format_ == DisplayFormat::Dec && scaling != nullptr && !scaling->IsIdentity()) {
-            texts[c] = scaling->ReadoutText(scaling->Value(static_cast<std::int16_t>(*value)));
+            texts[c] = scaling->ReadoutText(scaling->Slope() * *value + scaling->Offset);
         } else {
             texts[c] = FormatReadout(*value, format_);
         }

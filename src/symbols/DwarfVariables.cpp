@@ -165,7 +165,10 @@ class ScopeWalk {
         Dwarf_Die type;
         const bool typed = ReferencedDie(die, DW_AT_type, &type);
         if (!expansion_.Append(name, address, typed ? &type : nullptr, SourceOf(die))) {
-            listing_.Cut.push_back(name);
+            if (listing_.CutNames.size() < DwarfListing::kCutNamesKept) {
+                listing_.CutNames.push_back(name);
+            }
+            ++listing_.CutCount;
         }
     }
 

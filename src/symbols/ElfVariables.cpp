@@ -78,19 +78,18 @@ ElfVariables Failure(std::string text) {
 // What was left out of the listing and why; empty when nothing was.
 std::string WarningText(const std::string& shown, const ElfReadLimits& limits,
                         const DwarfListing& listing, bool damagedSymbols) {
-    constexpr std::size_t kNamesShown = 3;
     std::vector<std::string> parts;
     if (listing.Full) {
         parts.push_back("Only the first " + std::to_string(limits.Variables) + " variables of " +
                         shown + " are listed");
     }
-    if (!listing.Cut.empty()) {
+    if (listing.CutCount > 0) {
         std::string names;
-        for (std::size_t i = 0; i < std::min(listing.Cut.size(), kNamesShown); ++i) {
-            names += (i == 0 ? "" : ", ") + listing.Cut[i];
+        for (const std::string& name : listing.CutNames) {
+            names += (names.empty() ? "" : ", ") + name;
         }
-        if (listing.Cut.size() > kNamesShown) {
-            names += " and " + std::to_string(listing.Cut.size() - kNamesShown) + " more";
+        if (listing.CutCount > listing.CutNames.size()) {
+            names += " and " + std::to_string(listing.CutCount - listing.CutNames.size()) + " more";
         }
         parts.push_back("Not every member and element of " + names + " is listed (at most " +
                         std::to_string(limits.RowsPerVariable) + " rows per variable, " +

@@ -7,8 +7,6 @@ namespace tracelet {
 
 namespace {
 
-constexpr char kLowSuffix[] = ":lo";
-constexpr char kHighSuffix[] = ":hi";
 constexpr int kWordBits = 16;
 
 std::string AddressText(std::uint64_t address) {
@@ -64,10 +62,10 @@ VariableRows BuildVariableRows(const std::vector<Variable>& variables, bool bigE
         if (variable.Size == 4 && variable.Kind != ValueKind::Float && variable.MoreCount == 0 &&
             variable.BitSize == 0) {
             Variable low = variable;
-            low.Name += kLowSuffix;
+            low.Name += kLowHalfSuffix;
             low.Address = variable.Address + (bigEndian ? 2 : 0);
             Variable high = variable;
-            high.Name += kHighSuffix;
+            high.Name += kHighHalfSuffix;
             high.Address = variable.Address + (bigEndian ? 0 : 2);
             rows.Reads.push_back({WordRead::LowHalf, low.Address});
             rows.Reads.push_back({WordRead::HighHalf, high.Address});

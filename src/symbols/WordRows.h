@@ -9,6 +9,10 @@
 
 namespace tracelet {
 
+// The rows of a 4-byte variable's halves are named "<name>:lo" and "<name>:hi".
+inline constexpr char kLowHalfSuffix[] = ":lo";
+inline constexpr char kHighHalfSuffix[] = ":hi";
+
 // How a channel, which reads one 16-bit word at an address, sees a listed variable.
 enum class WordRead {
     Word,      // two bytes: the variable itself

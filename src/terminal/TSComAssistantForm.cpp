@@ -450,6 +450,11 @@ void TSComAssistantForm::StartReceiving() {
 }
 
 void TSComAssistantForm::StopReceiving() {
+    // Bytes read (and logged) since the last display tick are shown and counted now, not held
+    // back to show up later under old time stamps.
+    if (receiveTimer_.isActive()) {
+        ReceiveTick();
+    }
     receiveTimer_.stop();
     readTimer_.stop();
 }
@@ -654,9 +659,8 @@ void TSComAssistantForm::WriteStalled() {
         return;  // the line took the rest meanwhile
     }
     // Stopped before the message, whose own event loop would run their timers.
-    autoSendTimer_.stop();
+    StopAutoSend();
     macroRepeater_.StopAll();
-    UpdateSendButton();
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
         outgoing_.Waiting(OutgoingFrame::Clock::now()));
     const qint64 seconds = std::max<qint64>(1, (waited.count() + 500) / 1000);

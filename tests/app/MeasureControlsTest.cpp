@@ -246,7 +246,7 @@ TEST_F(MeasureControlsTest, SenselessGainsAndPeriodsAreRefusedWithAMessage) {
     ini.close();
     const qsizetype before = dialogs.Messages().size();
     Start();
-    ASSERT_EQ(dialogs.Messages().size(), before + 1);
+    QTRY_COMPARE(dialogs.Messages().size(), before + 1);
     const QString message = dialogs.MessageTexts().last();
     EXPECT_TRUE(message.contains("CH2's scaling")) << message.toStdString();
     EXPECT_TRUE(message.contains("5e-12 s")) << message.toStdString();

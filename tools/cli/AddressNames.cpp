@@ -13,7 +13,6 @@ namespace tracelet::cli {
 namespace {
 
 constexpr std::size_t kSuggestions = 5;
-constexpr char kLowSuffix[] = ":lo";
 
 bool AllHexDigits(const QString& text) {
     for (const QChar c : text) {
@@ -34,7 +33,7 @@ std::vector<std::size_t> RowsNamed(const std::vector<Variable>& variables, const
     std::vector<std::size_t> found = FindVariables(rows.Rows, name);
     *wholeOfTwoHalves = false;
     if (found.empty() && !FindVariables(variables, name).empty()) {
-        found = FindVariables(rows.Rows, name + kLowSuffix);
+        found = FindVariables(rows.Rows, name + kLowHalfSuffix);
         *wholeOfTwoHalves = !found.empty();
     }
     return found;

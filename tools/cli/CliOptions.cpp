@@ -111,7 +111,7 @@ QString Text(const QByteArray& value) {
     return QString::fromLocal8Bit(value);
 }
 
-// Microseconds as typed -> seconds; a positive finite number only.
+// Microseconds as typed -> seconds; from 1 ns to 1 hour only.
 Refusal ApplyPeriod(const QByteArray& value, std::optional<double>& seconds) {
     bool ok = false;
     const double microseconds = Text(value).toDouble(&ok);

@@ -5,17 +5,10 @@
 #include <QString>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace tracelet::cli {
-
-void TreatBrokenPipeAsWriteError() {
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
 
 int FinishStandardOutput(int status) {
     errno = 0;

@@ -42,6 +42,9 @@ int RunSymbols(const SymbolsOptions& options, StderrDialogs& dialogs) {
     }
     const VariableFilter filter(listing->Variables);
     for (const std::uint32_t index : filter.Matching(options.Filter.toStdString())) {
+        if (std::ferror(stdout)) {
+            break;  // its reader is gone; FinishStandardOutput says so
+        }
         const Variable& variable = listing->Variables[index];
         std::printf("%s\t%08llX\t%llu\t%s\t%s\n", Column(variable.Name).constData(),
                     static_cast<unsigned long long>(variable.Address),

@@ -3,6 +3,7 @@
 #include "StandardOutput.h"
 #include "StderrDialogs.h"
 
+#include "common/SignalPipe.h"
 #include "files/FileSizeSignal.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,9 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     tracelet::TreatFileSizeLimitAsWriteError();
-    TreatBrokenPipeAsWriteError();
+    // A reader that goes away (`tracelet-cli symbols fw.elf | head`) must not kill the tool
+    // halfway: writes to it fail with EPIPE, and the tool says so when it ends.
+    tracelet::IgnoreBrokenPipes();
 
     return FinishStandardOutput(Run(ParseCommandLine(arguments)));
 }
