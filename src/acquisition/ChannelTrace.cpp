@@ -24,7 +24,7 @@ std::int16_t ToSample(double y) {
 
 void ChannelTrace::SetRingBufferSize(std::int32_t capacity) {
     capacity_ = capacity > 0 ? capacity : 0;
-    data_.assign(static_cast<std::size_t>(capacity_), 0);
+    data_ = ZeroedArray<std::int16_t>(static_cast<std::size_t>(capacity_));
     envelope_.Reserve(capacity_);
     Clear();
 }

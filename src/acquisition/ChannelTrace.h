@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TraceEnvelope.h"
+#include "ZeroedArray.h"
 
 #include <QString>
 
@@ -122,7 +123,7 @@ class ChannelTrace {
     }
 
     int channelIndex_;
-    std::vector<std::int16_t> data_;
+    ZeroedArray<std::int16_t> data_;
     TraceEnvelope envelope_;
     std::int32_t capacity_ = 0;
     std::int32_t count_ = 0;

@@ -25,7 +25,7 @@ void TraceEnvelope::Reserve(std::int32_t capacity) {
         while (ringSize < needed) {
             ringSize <<= 1;
         }
-        levels_.push_back({shift, ringSize - 1, std::vector<SampleRange>(ringSize, {0, 0})});
+        levels_.push_back({shift, ringSize - 1, ZeroedArray<SampleRange>(ringSize)});
     }
 }
 

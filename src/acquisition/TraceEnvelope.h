@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WordReading.h"
+#include "ZeroedArray.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,7 +65,7 @@ class TraceEnvelope {
     struct Level {
         int shift;           // log2 of the samples per bucket
         std::uint64_t mask;  // ring size - 1 (a power of two)
-        std::vector<SampleRange> buckets;
+        ZeroedArray<SampleRange> buckets;
     };
 
     std::vector<Level> levels_;
