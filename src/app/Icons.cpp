@@ -1,10 +1,13 @@
 #include "Icons.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -295,15 +298,42 @@ QPixmap Render(IconKind kind, int size, bool disabled) {
     return QPixmap::fromImage(image);
 }
 
+// Draws a picture the first time a size and state of it is shown, not when the window is built:
+// most of them are never shown disabled or at every size.
+class DrawnIconEngine : public QIconEngine {
+  public:
+    explicit DrawnIconEngine(IconKind kind) : kind_(kind) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0) {
+            return {};
+        }
+        const bool disabled = mode == QIcon::Disabled;
+        const int key = side * 2 + (disabled ? 1 : 0);
+        auto drawn = drawn_.constFind(key);
+        if (drawn == drawn_.constEnd()) {
+            drawn = drawn_.insert(key, Render(kind_, side, disabled));
+        }
+        return *drawn;
+    }
+
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+  private:
+    IconKind kind_;
+    QHash<int, QPixmap> drawn_;
+};
+
 }  // namespace
 
 QIcon MakeIcon(IconKind kind) {
-    QIcon icon;
-    for (int size : {16, 24, 32}) {
-        icon.addPixmap(Render(kind, size, false), QIcon::Normal);
-        icon.addPixmap(Render(kind, size, true), QIcon::Disabled);
-    }
-    return icon;
+    return QIcon(new DrawnIconEngine(kind));
 }
 
 QPixmap MakeEmblem(int width, int height) {
