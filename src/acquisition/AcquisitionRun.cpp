@@ -44,10 +44,7 @@ void AcquisitionRun::PrepareTraces(const std::array<bool, kChannelCount>& ticked
     // points the ring keeps leaves the same X values and end state.
     const auto capacity = static_cast<std::uint32_t>(traces_[0].RingBufferSize());
     const std::uint32_t first = screenWidth_ > capacity ? screenWidth_ - capacity : 0;
-    const SampleValues zeros{};
-    for (std::uint32_t i = first; i < screenWidth_; ++i) {
-        traces_.AddPoint(static_cast<double>(i), zeros);
-    }
+    traces_.AddRepeatedPoint(static_cast<double>(first), SampleValues{}, screenWidth_ - first);
     sampleCounter_ = screenWidth_;
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         if (ticked[c]) {

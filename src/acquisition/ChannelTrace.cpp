@@ -43,6 +43,34 @@ std::int32_t ChannelTrace::AddXY(double x, double y) {
     if (appended_ == 0) {
         firstX_ = x;
     }
+    const std::int16_t sample = ToSample(y);
+    const std::size_t slot = Store(sample);
+    if (listener_ != nullptr) {
+        // The trace's own X (first X plus running number), not the caller's: the acquisition
+        // counts in 32 bits and would send a listener back to 0 after 2^32 frames.
+        listener_->PointAppended(*this, SequenceX(appended_ - 1), ReadWord(sample));
+    }
+    return static_cast<std::int32_t>(slot);
+}
+
+void ChannelTrace::AddRepeatedXY(double x, double y, std::uint32_t count) {
+    if (capacity_ == 0 || count == 0) {
+        return;
+    }
+    if (appended_ == 0) {
+        firstX_ = x;
+    }
+    const std::int16_t sample = ToSample(y);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Store(sample);
+    }
+    if (listener_ != nullptr) {
+        listener_->RunAppended(*this, SequenceX(appended_ - count), SequenceX(appended_ - 1),
+                               ReadWord(sample));
+    }
+}
+
+std::size_t ChannelTrace::Store(std::int16_t sample) {
     std::size_t slot;
     if (count_ < capacity_) {
         slot = Slot(count_);
@@ -51,16 +79,10 @@ std::int32_t ChannelTrace::AddXY(double x, double y) {
         slot = start_;
         start_ = start_ + 1 == static_cast<std::size_t>(capacity_) ? 0 : start_ + 1;
     }
-    const std::int16_t sample = ToSample(y);
     data_[slot] = sample;
     envelope_.Append(appended_, sample);
     ++appended_;
-    if (listener_ != nullptr) {
-        // The trace's own X (first X plus running number), not the caller's: the acquisition
-        // counts in 32 bits and would send a listener back to 0 after 2^32 frames.
-        listener_->PointAppended(*this, SequenceX(appended_ - 1), ReadWord(sample));
-    }
-    return static_cast<std::int32_t>(slot);
+    return slot;
 }
 
 void ChannelTrace::SetWordReading(const WordReading& reading) {

@@ -22,6 +22,8 @@ class AppendListener {
   public:
     virtual ~AppendListener() = default;
     virtual void PointAppended(const ChannelTrace& trace, double x, double y) = 0;
+    // Points firstX..lastX, X growing by one, all of word y: told once for the whole run.
+    virtual void RunAppended(const ChannelTrace& trace, double firstX, double lastX, double y) = 0;
 };
 
 // One bounded ring of (X, Y) points, oldest first. Every caller appends whole 16-bit samples
@@ -43,6 +45,9 @@ class ChannelTrace {
     // Stores the point as the newest; when the ring is full the oldest point is dropped.
     // Y is truncated toward zero and saturated to 16 bits. Returns the slot written.
     std::int32_t AddXY(double x, double y);
+    // Appends `count` points of the same Y, X growing by one from x; the listener hears of them
+    // once. Fills a fresh screen with zeros at the cost of the ring alone.
+    void AddRepeatedXY(double x, double y, std::uint32_t count);
 
     std::int32_t GetCount() const { return count_; }
     double GetDataY(std::int32_t index) const { return Sample(index); }
@@ -115,6 +120,8 @@ class ChannelTrace {
     AppendListener* GetAppendListener() const { return listener_; }
 
   private:
+    // Puts the sample into the ring and the envelope; returns its slot.
+    std::size_t Store(std::int16_t sample);
     std::size_t Slot(std::int32_t index) const {
         std::size_t slot = start_ + static_cast<std::size_t>(index);
         return slot >= static_cast<std::size_t>(capacity_)

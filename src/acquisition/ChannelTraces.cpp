@@ -13,6 +13,19 @@ void ChannelTraces::AddPoint(double x, const SampleValues& samples) {
     }
 }
 
+void ChannelTraces::AddRepeatedPoint(double x, const SampleValues& samples, std::uint32_t count) {
+    const ChannelTrace& first = traces_[0];
+    const std::uint64_t before = first.AppendedSinceClear();
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        traces_[c].AddRepeatedXY(x, samples[c], count);
+    }
+    if (pointListener_ != nullptr) {
+        for (std::uint64_t sequence = before; sequence < first.AppendedSinceClear(); ++sequence) {
+            pointListener_->PointAdded(first.SequenceX(sequence), samples);
+        }
+    }
+}
+
 void ChannelTraces::SetRingBufferSize(std::int32_t capacity) {
     for (auto& trace : traces_) {
         trace.SetRingBufferSize(capacity);

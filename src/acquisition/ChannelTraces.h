@@ -34,6 +34,8 @@ class ChannelTraces {
 
     // Appends one point to each trace, channel 0 first, then tells the point listener.
     void AddPoint(double x, const SampleValues& samples);
+    // Appends `count` points of the same samples, X growing by one from x.
+    void AddRepeatedPoint(double x, const SampleValues& samples, std::uint32_t count);
     void SetRingBufferSize(std::int32_t capacity);
     void Clear();
 

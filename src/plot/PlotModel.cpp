@@ -46,6 +46,15 @@ const PlotAxis& PlotModel::YAxisOf(const ChannelTrace& trace) const {
     return YAxis(axis >= 0 ? axis : 0);
 }
 
+void PlotModel::RunAppended(const ChannelTrace& trace, double firstX, double lastX, double y) {
+    // With X rising and one Y, every point between the first and the last can move the view only
+    // as far as the last one does: after the first point is in view, only the right edge follows.
+    PointAppended(trace, firstX, y);
+    if (lastX != firstX) {
+        PointAppended(trace, lastX, y);
+    }
+}
+
 void PlotModel::PointAppended(const ChannelTrace& trace, double x, double y) {
     const bool markers = trace.MarkersVisible();
     if (xAxis_.TrackingEnabled()) {

@@ -171,6 +171,7 @@ class PlotModel : public QObject, private AppendListener {
 
     const Measurement* measurement_ = nullptr;
     void PointAppended(const ChannelTrace& trace, double x, double y) override;
+    void RunAppended(const ChannelTrace& trace, double firstX, double lastX, double y) override;
     void AfterYSpanSet(int axis, bool changed);
     void UpdateDataArea();
     void SetModes(MouseMode mouse, bool select, bool zoomBox, bool cursor);

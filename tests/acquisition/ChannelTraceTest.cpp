@@ -64,6 +64,9 @@ TEST(ChannelTraces, AppendsToAllFourAndTellsTheListener) {
         void PointAppended(const ChannelTrace& trace, double x, double y) override {
             calls.push_back({trace.ChannelIndex(), x, y});
         }
+        void RunAppended(const ChannelTrace&, double, double, double) override {
+            ADD_FAILURE() << "a single point told as a run";
+        }
         struct Call {
             int channel;
             double x, y;
@@ -85,6 +88,53 @@ TEST(ChannelTraces, AppendsToAllFourAndTellsTheListener) {
         EXPECT_EQ(traces[c].GetCount(), 1);
     }
     EXPECT_EQ(traces[0].YAxisName(), QStringLiteral("Ch1YAxis"));
+}
+
+// A screen of zeros appended at once holds what as many single appends would hold, whether or
+// not it wraps the ring, and a listener hears of it once, with its first and last X.
+TEST(ChannelTraces, ARepeatedPointStoresWhatSingleAppendsStore) {
+    struct RunRecorder : AppendListener {
+        void PointAppended(const ChannelTrace&, double, double) override { ++points; }
+        void RunAppended(const ChannelTrace&, double firstX, double lastX, double y) override {
+            runs.push_back({firstX, lastX, y});
+        }
+        int points = 0;
+        std::vector<std::array<double, 3>> runs;
+    };
+    for (std::uint32_t count : {0u, 5u, 10u, 23u}) {
+        ChannelTraces bulk;
+        ChannelTraces single;
+        bulk.SetRingBufferSize(10);
+        single.SetRingBufferSize(10);
+        RunRecorder heard;
+        bulk[2].SetAppendListener(&heard);
+        const SampleValues samples{-3, 0, 7, 32767};
+        bulk.AddPoint(100, samples);
+        single.AddPoint(100, samples);
+        bulk.AddRepeatedPoint(101, samples, count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            single.AddPoint(101 + i, samples);
+        }
+        for (std::size_t c = 0; c < kChannelCount; ++c) {
+            ASSERT_EQ(bulk[c].GetCount(), single[c].GetCount()) << count;
+            for (std::int32_t i = 0; i < bulk[c].GetCount(); ++i) {
+                EXPECT_EQ(bulk[c].GetDataX(i), single[c].GetDataX(i)) << count << " " << i;
+                EXPECT_EQ(bulk[c].Sample(i), single[c].Sample(i)) << count << " " << i;
+            }
+            const std::uint64_t end = bulk[c].AppendedSinceClear();
+            const SampleRange bulkRange = bulk[c].MinMax(bulk[c].FirstSequence(), end);
+            const SampleRange singleRange = single[c].MinMax(single[c].FirstSequence(), end);
+            EXPECT_EQ(bulkRange.min, singleRange.min) << count;
+            EXPECT_EQ(bulkRange.max, singleRange.max) << count;
+        }
+        EXPECT_EQ(heard.points, 1) << count;
+        if (count == 0) {
+            EXPECT_TRUE(heard.runs.empty());
+        } else {
+            ASSERT_EQ(heard.runs.size(), 1u) << count;
+            EXPECT_EQ(heard.runs[0], (std::array<double, 3>{101, 100.0 + count, 7})) << count;
+        }
+    }
 }
 
 }  // namespace
