@@ -11,7 +11,7 @@
 #include "plot/PlotModel.h"
 #include "serial/PortSettings.h"
 #include "serial/SerialPort.h"
-#include "serial/TCommForm.h"
+#include "widgets/TCommForm.h"
 #include "terminal/TSComAssistantForm.h"
 
 #include <QString>

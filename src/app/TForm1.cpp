@@ -11,7 +11,7 @@
 #include "VariablesControls.h"
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelAddress.h"
-#include "common/CentreOnScreen.h"
+#include "widgets/CentreOnScreen.h"
 #include "common/UserDialogs.h"
 #include "files/AnalysisExport.h"
 #include "files/ApplyCapture.h"
@@ -28,7 +28,7 @@
 #include "plot/PlotColors.h"
 #include "plot/PlotWidget.h"
 #include "serial/SerialPort.h"
-#include "serial/TCommForm.h"
+#include "widgets/TCommForm.h"
 #include "terminal/TSComAssistantForm.h"
 
 #include <QAction>

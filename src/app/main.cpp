@@ -1,5 +1,5 @@
 #include "Program.h"
-#include "common/QtUserDialogs.h"
+#include "widgets/QtUserDialogs.h"
 #include "common/SignalPipe.h"
 #include "files/FileSizeSignal.h"
 #include "files/SettingsLocation.h"

@@ -1,7 +1,7 @@
 #include "TCommForm.h"
 
 #include "PortListDelegate.h"
-#include "SerialPort.h"
+#include "serial/SerialPort.h"
 #include "common/StrToInt.h"
 #include "common/UserDialogs.h"
 
