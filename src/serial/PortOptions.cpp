@@ -8,8 +8,7 @@ namespace tracelet {
 
 namespace {
 
-constexpr std::array kPortOptions = {kBaudOption, kDataBitsOption, kParityOption,
-                                     kStopBitsOption};
+constexpr std::array kPortOptions = {kBaudOption, kDataBitsOption, kParityOption, kStopBitsOption};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

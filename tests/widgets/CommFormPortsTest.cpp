@@ -1,8 +1,8 @@
 #include "ActAsNobody.h"
 #include "PseudoTerminal.h"
 #include "common/RecordingDialogs.h"
-#include "widgets/PortListDelegate.h"
 #include "serial/SerialPort.h"
+#include "widgets/PortListDelegate.h"
 #include "widgets/TCommForm.h"
 
 #include <QAbstractItemView>

@@ -167,7 +167,8 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     if (csv) {
         csv->Flush();
     } else {
-        FileFormatInfoOf(options.Format).write(output, traces, {configs, {}, options.PeriodSeconds});
+        FileFormatInfoOf(options.Format)
+            .write(output, traces, {configs, {}, options.PeriodSeconds});
     }
     const int status = ExitCodeOf(*end);
     stopSignals.ExitWithOnceCommitted(options.OutputPath, status);

@@ -383,9 +383,7 @@ constexpr Subcommand Entry(std::string_view name, QString (*usage)(std::string_v
 const Subcommand kSubcommands[] = {
     Entry<CaptureOptions, RunCaptureByName>(
         "capture",
-        [](std::string_view name) {
-            return UsageLines<CaptureArguments>(name, {}, kCaptureRules);
-        },
+        [](std::string_view name) { return UsageLines<CaptureArguments>(name, {}, kCaptureRules); },
         ParseCapture),
     Entry<ConvertOptions, RunConvert>(
         "convert",
@@ -394,7 +392,8 @@ const Subcommand kSubcommands[] = {
         },
         ParseConvert),
     Entry<InfoOptions, RunInfo>(
-        "info", [](std::string_view name) { return UsageLines<InfoOptions>(name, kInfoOperands, {}); },
+        "info",
+        [](std::string_view name) { return UsageLines<InfoOptions>(name, kInfoOperands, {}); },
         ParseInfo),
     Entry<SymbolsOptions, RunSymbols>(
         "symbols",

@@ -50,7 +50,8 @@ int RunConvert(const ConvertOptions& options, StderrDialogs& dialogs) {
     SaveResult saved = output.Open();
     if (saved) {
         stopSignals.RemoveOnAbort(output.TemporaryPath());
-        FileFormatInfoOf(options.Format).write(output, traces, {configs, {}, options.PeriodSeconds});
+        FileFormatInfoOf(options.Format)
+            .write(output, traces, {configs, {}, options.PeriodSeconds});
         stopSignals.ExitWithOnceCommitted(options.OutputPath, kExitOk);
         saved = output.Commit();
     }
