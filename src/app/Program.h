@@ -11,8 +11,8 @@
 #include "plot/PlotModel.h"
 #include "serial/PortSettings.h"
 #include "serial/SerialPort.h"
-#include "serial/TCommForm.h"
 #include "terminal/TSComAssistantForm.h"
+#include "widgets/TCommForm.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "TAboutBox.h"
 
 #include "Icons.h"
-#include "common/CentreOnScreen.h"
+#include "widgets/CentreOnScreen.h"
 
 #include <QFont>
 #include <QFrame>

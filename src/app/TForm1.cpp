@@ -11,15 +11,10 @@
 #include "VariablesControls.h"
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelAddress.h"
-#include "common/CentreOnScreen.h"
 #include "common/UserDialogs.h"
-#include "files/AnalysisExport.h"
 #include "files/ApplyCapture.h"
-#include "files/CaptureFile.h"
-#include "files/CsvExport.h"
-#include "files/CsvImport.h"
+#include "files/FileFormats.h"
 #include "files/FileMessages.h"
-#include "files/MatExport.h"
 #include "files/MeasureSettingsFile.h"
 #include "files/NativePath.h"
 #include "files/SettingsFile.h"
@@ -28,8 +23,9 @@
 #include "plot/PlotColors.h"
 #include "plot/PlotWidget.h"
 #include "serial/SerialPort.h"
-#include "serial/TCommForm.h"
 #include "terminal/TSComAssistantForm.h"
+#include "widgets/CentreOnScreen.h"
+#include "widgets/TCommForm.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -63,16 +59,17 @@ const QString kPleaseStopFirst = QStringLiteral("Please Stop First!!!");
 const QString kMatlabHint =
     QStringLiteral("Format: n+Ch1D1+...Ch1Dn+Ch2D1+...Ch2Dn+Ch3D1+...Ch3Dn+Ch4D1+...Ch4Dn,");
 
-const FileDialogOptions kCaptureSaveDialog{QStringLiteral("Data(*.dat)|*.dat"),
-                                           QStringLiteral("dat"), true};
-const FileDialogOptions kCaptureOpenDialog{QStringLiteral("Data(*.dat)|*.dat|CSV (*.csv)|*.csv"),
-                                           QStringLiteral("scd"), false};
-const FileDialogOptions kExportSaveDialog{QStringLiteral("Data(*.mdt)|*.mdt"),
-                                          QStringLiteral("mdt"), true};
-const FileDialogOptions kCsvExportDialog{QStringLiteral("CSV (*.csv)|*.csv"), QStringLiteral("csv"),
-                                         true};
-const FileDialogOptions kMatlabExportDialog{QStringLiteral("MATLAB (*.mat)|*.mat"),
-                                            QStringLiteral("mat"), true};
+// A save dialog of the format: its filter, its extension added to a bare name.
+FileDialogOptions SaveDialog(FileFormat format) {
+    const FileFormatInfo& info = FileFormatInfoOf(format);
+    return {info.filter, info.extension, true};
+}
+
+const FileDialogOptions kCaptureSaveDialog = SaveDialog(FileFormat::CaptureFile);
+const FileDialogOptions kCaptureOpenDialog{LoadFilter(), QStringLiteral("scd"), false};
+const FileDialogOptions kExportSaveDialog = SaveDialog(FileFormat::AnalysisExport);
+const FileDialogOptions kCsvExportDialog = SaveDialog(FileFormat::Csv);
+const FileDialogOptions kMatlabExportDialog = SaveDialog(FileFormat::Matlab);
 
 // A channel group's caption takes its trace's colour. Pure yellow is unreadable on the light
 // panel, so the caption uses a darker shade of the same hue.
@@ -156,12 +153,14 @@ void TForm1::BuildActions() {
     SaveforMatlabAna1->setIcon(MakeIcon(IconKind::Editor));
     SetHint(*SaveforMatlabAna1, kMatlabHint);
 
-    ExportCsv1 = NewAction(QStringLiteral("ExportCsv1"), QStringLiteral("Export &CSV..."),
-                           [this] { ExportClick(kCsvExportDialog, SaveCsvExport); });
+    ExportCsv1 = NewAction(QStringLiteral("ExportCsv1"), QStringLiteral("Export &CSV..."), [this] {
+        ExportClick(kCsvExportDialog, FileFormatInfoOf(FileFormat::Csv).save);
+    });
     SetHint(*ExportCsv1, QStringLiteral("Engineering values with time, titles, units and "
                                         "addresses, for spreadsheets and scripts"));
-    ExportMatlab1 = NewAction(QStringLiteral("ExportMatlab1"), QStringLiteral("Export &MATLAB..."),
-                              [this] { ExportClick(kMatlabExportDialog, SaveMatExport); });
+    ExportMatlab1 = NewAction(
+        QStringLiteral("ExportMatlab1"), QStringLiteral("Export &MATLAB..."),
+        [this] { ExportClick(kMatlabExportDialog, FileFormatInfoOf(FileFormat::Matlab).save); });
     SetHint(*ExportMatlab1, QStringLiteral("A MATLAB file with the raw words, engineering values, "
                                            "time, titles, units and addresses"));
 
@@ -752,7 +751,8 @@ void TForm1::ToolButton_SaveClick() {
     if (!path) {
         return;
     }
-    if (const SaveResult saved = SaveCaptureFile(*path, parts_.traces, parts_.channelConfigs);
+    if (const SaveResult saved = FileFormatInfoOf(FileFormat::CaptureFile)
+                                     .save(*path, parts_.traces, ExportedDescription());
         !saved) {
         parts_.dialogs.ShowMessage(saved.ErrorText, kFileErrorTitle);
         return;
@@ -772,24 +772,15 @@ void TForm1::ToolButton_OpenClick() {
     // read back through the channels' scalings as they are now.
     CaptureContents contents;
     QString leftOut;
-    if (path->endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-        CsvLoadResult loaded =
-            LoadCsvCapture(NativePath(*path), parts_.measurement.Settings().Scalings);
-        if (!loaded.Contents) {
-            parts_.dialogs.ShowMessage(loaded.Message, kFileErrorTitle);
-            return;
-        }
-        contents = std::move(*loaded.Contents);
-        leftOut = loaded.Message;
-    } else {
-        CaptureLoadResult loaded = LoadCaptureFile(NativePath(*path));
-        if (loaded.Outcome != CaptureLoadOutcome::Ok) {
-            parts_.dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome), kFileErrorTitle,
-                                       MessageButtons::OkCancel);
-            return;
-        }
-        contents = std::move(loaded.Contents);
+    FileLoadResult loaded = LoadFile(NativePath(*path), parts_.measurement.Settings().Scalings);
+    if (!loaded.Contents) {
+        parts_.dialogs.ShowMessage(
+            loaded.Message, kFileErrorTitle,
+            loaded.CaptureRefused ? MessageButtons::OkCancel : MessageButtons::Ok);
+        return;
     }
+    contents = std::move(*loaded.Contents);
+    leftOut = loaded.Message;
     triggerControls_->ReleaseForLoad();
     const std::int32_t points =
         ApplyCaptureContents(contents, parts_.traces, parts_.channelConfigs);
@@ -815,7 +806,9 @@ void TForm1::SaveforMatlabAna1Click() {
     if (!path) {
         return;
     }
-    if (const SaveResult saved = SaveAnalysisExport(*path, parts_.traces); !saved) {
+    if (const SaveResult saved =
+            FileFormatInfoOf(FileFormat::AnalysisExport).save(*path, parts_.traces, {});
+        !saved) {
         parts_.dialogs.ShowMessage(saved.ErrorText, kFileErrorTitle);
     }
 }

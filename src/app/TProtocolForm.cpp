@@ -1,6 +1,6 @@
 #include "TProtocolForm.h"
 
-#include "common/CentreOnScreen.h"
+#include "widgets/CentreOnScreen.h"
 
 #include <QDir>
 #include <QFile>

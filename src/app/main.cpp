@@ -1,8 +1,8 @@
 #include "Program.h"
-#include "common/QtUserDialogs.h"
 #include "common/SignalPipe.h"
 #include "files/FileSizeSignal.h"
 #include "files/SettingsLocation.h"
+#include "widgets/QtUserDialogs.h"
 
 #include <QApplication>
 

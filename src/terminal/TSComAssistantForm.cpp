@@ -10,10 +10,10 @@
 #include "SendBoxKeys.h"
 #include "SendFrame.h"
 #include "TerminalDisplay.h"
-#include "common/CentreOnScreen.h"
 #include "common/StrToInt.h"
 #include "common/UserDialogs.h"
 #include "serial/SerialPort.h"
+#include "widgets/CentreOnScreen.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,3 @@
-#include "serial/PortListDelegate.h"
 #include "serial/SystemPorts.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +41,6 @@ TEST(SystemPortsTest, DescribesWhatTheDeviceTells) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DescribeSystemPort(c.port), c.expected);
     }
-}
-
-TEST(SystemPortsTest, ListEntryPutsTheDescriptionBesideTheName) {
-    EXPECT_EQ(PortListEntryText("/dev/ttyUSB0", "Acme AC232 USB UART"),
-              QStringLiteral("/dev/ttyUSB0  \u2014  Acme AC232 USB UART"));
-    EXPECT_EQ(PortListEntryText("/dev/ttyS0", ""), "/dev/ttyS0");
 }
 
 }  // namespace

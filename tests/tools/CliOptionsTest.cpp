@@ -31,7 +31,7 @@ TEST(CliOptions, ReadsACaptureCommand) {
     EXPECT_EQ(capture->Frames, 10u);
     EXPECT_EQ(capture->IdleSeconds, 2.5);
     EXPECT_EQ(capture->ScreenWidth, 0u);
-    EXPECT_EQ(capture->Format, OutputFormat::CaptureFile);
+    EXPECT_EQ(capture->Format, FileFormat::CaptureFile);
 }
 
 // A .csv output streams every frame to disk, so only the formats that hold the ring's points are
@@ -42,7 +42,7 @@ TEST(CliOptions, OnlyCsvTakesMoreFramesThanTheRingHolds) {
     const auto* csv = std::get_if<CaptureOptions>(&command);
     ASSERT_NE(csv, nullptr);
     EXPECT_EQ(csv->Frames, 5'000'000'000u);
-    EXPECT_EQ(csv->Format, OutputFormat::Csv);
+    EXPECT_EQ(csv->Format, FileFormat::Csv);
     for (const char* line : {"capture --port DEMO --addr 1 --frames 1500001 --out x.dat",
                              "capture --port DEMO --addr 1 --frames 1500001 --out x.mdt"}) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(ParseCommandLine(Split(line)))) << line;
@@ -141,7 +141,7 @@ TEST(CliOptions, OptionsStandBeforeOrAfterTheFileNames) {
         ASSERT_NE(convert, nullptr) << line;
         EXPECT_EQ(convert->InputPath, "in.dat") << line;
         EXPECT_EQ(convert->OutputPath, "out.mat") << line;
-        EXPECT_EQ(convert->Format, OutputFormat::Matlab) << line;
+        EXPECT_EQ(convert->Format, FileFormat::Matlab) << line;
         EXPECT_DOUBLE_EQ(convert->PeriodSeconds.value_or(0), 250e-6) << line;
     }
     const Command symbols = ParseCommandLine(Split("symbols --filter Motor fw.elf"));

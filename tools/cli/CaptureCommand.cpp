@@ -54,7 +54,7 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     std::optional<CsvWriter> csv;
     // Its rows cannot be had again: a save that fails (a full disk) keeps them beside the
     // output, as the window's recording does.
-    if (options.Format == OutputFormat::Csv) {
+    if (options.Format == FileFormat::Csv) {
         csv.emplace(output.Writer(), ExportDescription{configs, {}, options.PeriodSeconds});
         traces.SetPointListener(&*csv);
         output.RescueOnFailedCommit();
@@ -167,7 +167,8 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     if (csv) {
         csv->Flush();
     } else {
-        WriteOutput(options.Format, output, traces, {configs, {}, options.PeriodSeconds});
+        FileFormatInfoOf(options.Format)
+            .write(output, traces, {configs, {}, options.PeriodSeconds});
     }
     const int status = ExitCodeOf(*end);
     stopSignals.ExitWithOnceCommitted(options.OutputPath, status);

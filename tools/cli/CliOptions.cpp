@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "Commands.h"
 #include "OptionRules.h"
 
 #include "acquisition/ChannelAddress.h"
@@ -8,6 +9,7 @@
 #include "common/StrToInt.h"
 #include "files/NativePath.h"
 #include "measure/SamplePeriod.h"
+#include "serial/PortOptions.h"
 
 #include <QRegularExpression>
 
@@ -131,22 +133,26 @@ Refusal ApplySeconds(const QByteArray& value, const char* option, double& second
     return std::nullopt;
 }
 
-// One of `names`, stored as its index.
-Refusal ApplyChoice(const QByteArray& value, const QStringList& names, std::int32_t& index,
-                    const char* error) {
-    if (!names.contains(Text(value))) {
-        return QString::fromLatin1(error);
-    }
-    index = static_cast<std::int32_t>(names.indexOf(Text(value)));
-    return std::nullopt;
-}
-
 // What a capture's options say, and which of the required ones were given.
 struct CaptureArguments {
     CaptureOptions options;
     bool havePort = false;
     bool haveAddresses = false;
 };
+
+// A line setting, read as tracelet-target reads it.
+template <const PortOption& option>
+Refusal ApplyLineSetting(const QByteArray& value, CaptureArguments& a) {
+    if (auto error = ApplyPortOption(option, std::string_view(value.constData(), value.size()),
+                                     a.options.Port)) {
+        return QString::fromLocal8Bit(error->data(), static_cast<qsizetype>(error->size()));
+    }
+    return std::nullopt;
+}
+
+template <const PortOption& option>
+constexpr OptionRule<CaptureArguments> PortRule{option.name, option.usage,
+                                                ApplyLineSetting<option>};
 
 const OptionRule<CaptureArguments> kCaptureRules[] = {
     {"--port", "--port PORT",
@@ -157,35 +163,10 @@ const OptionRule<CaptureArguments> kCaptureRules[] = {
          a.havePort = true;
          return std::nullopt;
      }},
-    {"--baud", "[--baud N]",
-     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
-         const auto baud = ParseWhole(Text(value));
-         if (!baud || *baud <= 0 || *baud > INT32_MAX) {
-             return QStringLiteral("bad baud rate '%1'").arg(Text(value));
-         }
-         a.options.Port.BaudRate = static_cast<std::int32_t>(*baud);
-         return std::nullopt;
-     }},
-    {"--data-bits", "[--data-bits 7|8]",
-     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
-         if (value != "7" && value != "8") {
-             return QStringLiteral("--data-bits takes 7 or 8");
-         }
-         a.options.Port.DataBits = value.toInt();
-         return std::nullopt;
-     }},
-    {"--parity", "[--parity none|odd|even]",
-     [](const QByteArray& value, CaptureArguments& a) {
-         return ApplyChoice(value,
-                            {QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even")},
-                            a.options.Port.Parity, "--parity takes none, odd or even");
-     }},
-    {"--stop-bits", "[--stop-bits 1|1.5|2]",
-     [](const QByteArray& value, CaptureArguments& a) {
-         return ApplyChoice(value,
-                            {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")},
-                            a.options.Port.StopBits, "--stop-bits takes 1, 1.5 or 2");
-     }},
+    PortRule<kBaudOption>,
+    PortRule<kDataBitsOption>,
+    PortRule<kParityOption>,
+    PortRule<kStopBitsOption>,
     {"--mode", "[--mode sum|crc16]",
      [](const QByteArray& value, CaptureArguments& a) -> Refusal {
          if (value != "sum" && value != "crc16") {
@@ -295,7 +276,7 @@ Command ParseConvert(const QList<QByteArray>& args) {
     }
     options.InputPath = NativePathFromArgument(operands[0]);
     options.OutputPath = NativePathFromArgument(operands[1]);
-    const auto format = OutputFormatOf(options.OutputPath);
+    const auto format = FileFormatOf(options.OutputPath);
     if (!format) {
         return Fail(QStringLiteral("the output must end in .dat, .mdt, .csv or .mat"));
     }
@@ -354,26 +335,82 @@ Command ParseCapture(const QList<QByteArray>& args) {
     if ((options.Frames > 0) == (options.Seconds > 0)) {
         return Fail(QStringLiteral("capture needs either --frames or --seconds"));
     }
-    const auto format = OutputFormatOf(options.OutputPath);
+    const auto format = FileFormatOf(options.OutputPath);
     if (!format) {
         return Fail(QStringLiteral("--out must end in .dat, .mdt, .csv or .mat"));
     }
     options.Format = *format;
     // A .csv output streams every frame to disk; the other formats hold what the ring holds.
-    if (options.Format != OutputFormat::Csv && options.Frames > ChannelTrace::kCapacity) {
+    if (options.Format != FileFormat::Csv && options.Frames > ChannelTrace::kCapacity) {
         return Fail(QStringLiteral("--frames takes 1 to %1 for .dat and .mdt (.csv has no limit)")
                         .arg(ChannelTrace::kCapacity));
     }
     return options;
 }
 
+// Names of variables become addresses before anything else of the capture happens.
+int RunCaptureByName(const CaptureOptions& capture, StderrDialogs& dialogs) {
+    CaptureOptions options = capture;
+    if (!options.ElfPath.empty()) {
+        if (const int status = ResolveChannelNames(options, dialogs); status != kExitOk) {
+            return status;
+        }
+    }
+    return RunCapture(options, dialogs);
+}
+
+// A subcommand of the tool: its name, its lines of the usage, the reading of the arguments that
+// follow the name, and the run of what was read.
+struct Subcommand {
+    std::string_view name;
+    QString (*usage)(std::string_view name);
+    Command (*parse)(const QList<QByteArray>& arguments);
+    bool (*owns)(const Command& command);  // whether the command is what `parse` reads
+    int (*run)(const Command& command, StderrDialogs& dialogs);
+};
+
+template <typename Options, int (*run)(const Options&, StderrDialogs&)>
+constexpr Subcommand Entry(std::string_view name, QString (*usage)(std::string_view),
+                           Command (*parse)(const QList<QByteArray>&)) {
+    return {name, usage, parse,
+            [](const Command& command) { return std::holds_alternative<Options>(command); },
+            [](const Command& command, StderrDialogs& dialogs) {
+                return run(std::get<Options>(command), dialogs);
+            }};
+}
+
+// In the order the usage shows them.
+const Subcommand kSubcommands[] = {
+    Entry<CaptureOptions, RunCaptureByName>(
+        "capture",
+        [](std::string_view name) { return UsageLines<CaptureArguments>(name, {}, kCaptureRules); },
+        ParseCapture),
+    Entry<ConvertOptions, RunConvert>(
+        "convert",
+        [](std::string_view name) {
+            return UsageLines<ConvertOptions>(name, kConvertOperands, kConvertRules);
+        },
+        ParseConvert),
+    Entry<InfoOptions, RunInfo>(
+        "info",
+        [](std::string_view name) { return UsageLines<InfoOptions>(name, kInfoOperands, {}); },
+        ParseInfo),
+    Entry<SymbolsOptions, RunSymbols>(
+        "symbols",
+        [](std::string_view name) {
+            return UsageLines<SymbolsOptions>(name, kSymbolsOperands, kSymbolsRules);
+        },
+        ParseSymbols),
+};
+
 }  // namespace
 
 QString UsageText() {
-    return QStringLiteral("usage:\n") + UsageLines<CaptureArguments>("capture", {}, kCaptureRules) +
-           UsageLines<ConvertOptions>("convert", kConvertOperands, kConvertRules) +
-           UsageLines<InfoOptions>("info", kInfoOperands, {}) +
-           UsageLines<SymbolsOptions>("symbols", kSymbolsOperands, kSymbolsRules) +
+    QString text = QStringLiteral("usage:\n");
+    for (const Subcommand& subcommand : kSubcommands) {
+        text += subcommand.usage(subcommand.name);
+    }
+    return text +
            QStringLiteral(
                "  tracelet-cli --help\n"
                "Options stand before or after the file names; after -- every argument is a file\n"
@@ -414,19 +451,22 @@ Command ParseCommandLine(const QList<QByteArray>& arguments) {
     if (IsHelp(command) || (rest.size() == 1 && IsHelp(QString::fromLocal8Bit(rest[0])))) {
         return HelpRequest{};
     }
-    if (command == u"capture") {
-        return ParseCapture(rest);
-    }
-    if (command == u"convert") {
-        return ParseConvert(rest);
-    }
-    if (command == u"symbols") {
-        return ParseSymbols(rest);
-    }
-    if (command == u"info") {
-        return ParseInfo(rest);
+    for (const Subcommand& subcommand : kSubcommands) {
+        if (command == QLatin1StringView(subcommand.name.data(),
+                                         static_cast<qsizetype>(subcommand.name.size()))) {
+            return subcommand.parse(rest);
+        }
     }
     return Fail(QStringLiteral("unknown command or wrong arguments"));
+}
+
+int RunCommand(const Command& command, StderrDialogs& dialogs) {
+    for (const Subcommand& subcommand : kSubcommands) {
+        if (subcommand.owns(command)) {
+            return subcommand.run(command, dialogs);
+        }
+    }
+    return kExitUsage;  // help and usage errors run nothing
 }
 
 }  // namespace tracelet::cli

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OutputFormat.h"
+#include "files/FileFormats.h"
 
 #include "acquisition/ChannelConfig.h"
 #include "acquisition/LinkProtocol.h"
@@ -16,6 +16,8 @@
 
 namespace tracelet::cli {
 
+class StderrDialogs;
+
 // File names are kept as the command line spelled them, byte for byte.
 struct CaptureOptions {
     PortSettings Port;
@@ -26,7 +28,7 @@ struct CaptureOptions {
     double IdleSeconds = 0;  // 0: no limit on a silent line
     std::uint32_t ScreenWidth = 0;
     std::filesystem::path OutputPath;
-    OutputFormat Format = OutputFormat::CaptureFile;
+    FileFormat Format = FileFormat::CaptureFile;
     std::optional<double> PeriodSeconds;  // --period-us: a time column and the period in exports
     // With --elf, Channels is filled only once the names in AddressEntries are resolved.
     std::filesystem::path ElfPath;
@@ -36,7 +38,7 @@ struct CaptureOptions {
 struct ConvertOptions {
     std::filesystem::path InputPath;
     std::filesystem::path OutputPath;
-    OutputFormat Format = OutputFormat::CaptureFile;
+    FileFormat Format = FileFormat::CaptureFile;
     std::optional<double> PeriodSeconds;
 };
 
@@ -69,5 +71,8 @@ QString UsageText();
 
 // What a usage error prints: the tool's name, the text and the usage.
 QString UsageErrorText(const QString& text);
+
+// Runs a capture, conversion, listing or report that ParseCommandLine read; the exit status.
+int RunCommand(const Command& command, StderrDialogs& dialogs);
 
 }  // namespace tracelet::cli

@@ -7,7 +7,7 @@
 #include "acquisition/ChannelAddress.h"
 #include "files/ApplyCapture.h"
 #include "files/CaptureFile.h"
-#include "files/CsvImport.h"
+#include "files/FileFormats.h"
 #include "files/NativePath.h"
 #include "files/SaveStream.h"
 
@@ -18,18 +18,12 @@ namespace tracelet::cli {
 namespace {
 
 std::optional<CaptureContents> Load(const std::filesystem::path& path, StderrDialogs& dialogs) {
-    const QString shown = ShownPath(path);
-    if (shown.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-        CsvLoadResult loaded = LoadCsvCapture(path);
-        if (!loaded.Message.isEmpty()) {
-            dialogs.ShowMessage(loaded.Message);
-        }
-        return std::move(loaded.Contents);
-    }
-    CaptureLoadResult loaded = LoadCaptureFile(path);
-    if (loaded.Outcome != CaptureLoadOutcome::Ok) {
-        dialogs.ShowMessage(CaptureLoadErrorText(loaded.Outcome) + QStringLiteral(": ") + shown);
-        return std::nullopt;
+    FileLoadResult loaded = LoadFile(path);
+    if (loaded.CaptureRefused) {
+        // A capture file's texts name no file; on a terminal the name must follow.
+        dialogs.ShowMessage(loaded.Message + QStringLiteral(": ") + ShownPath(path));
+    } else if (!loaded.Message.isEmpty()) {
+        dialogs.ShowMessage(loaded.Message);
     }
     return std::move(loaded.Contents);
 }
@@ -56,7 +50,8 @@ int RunConvert(const ConvertOptions& options, StderrDialogs& dialogs) {
     SaveResult saved = output.Open();
     if (saved) {
         stopSignals.RemoveOnAbort(output.TemporaryPath());
-        WriteOutput(options.Format, output, traces, {configs, {}, options.PeriodSeconds});
+        FileFormatInfoOf(options.Format)
+            .write(output, traces, {configs, {}, options.PeriodSeconds});
         stopSignals.ExitWithOnceCommitted(options.OutputPath, kExitOk);
         saved = output.Commit();
     }

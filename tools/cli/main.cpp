@@ -23,22 +23,7 @@ int Run(const tracelet::cli::Command& command) {
         return kExitUsage;
     }
     StderrDialogs dialogs;
-    if (const auto* capture = std::get_if<CaptureOptions>(&command)) {
-        CaptureOptions options = *capture;
-        if (!options.ElfPath.empty()) {
-            if (const int status = ResolveChannelNames(options, dialogs); status != kExitOk) {
-                return status;
-            }
-        }
-        return RunCapture(options, dialogs);
-    }
-    if (const auto* symbols = std::get_if<SymbolsOptions>(&command)) {
-        return RunSymbols(*symbols, dialogs);
-    }
-    if (const auto* convert = std::get_if<ConvertOptions>(&command)) {
-        return RunConvert(*convert, dialogs);
-    }
-    return RunInfo(std::get<InfoOptions>(command), dialogs);
+    return RunCommand(command, dialogs);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // tracelet-target: serves the simulated target on a pseudo-terminal until SIGINT or SIGTERM.
 // The first line on stdout is the device to open; --link makes a stable name for it.
 
+#include "serial/PortOptions.h"
 #include "target/SimulatedTarget.h"
 
 #include <fcntl.h>
@@ -27,7 +28,7 @@ using tracelet::target::LineSettings;
 using tracelet::target::SimulatedTarget;
 
 constexpr const char* kUsage =
-    "usage: tracelet-target [--link PATH] [--baud N] [--data-bits 5..8]\n"
+    "usage: tracelet-target [--link PATH] [--baud N] [--data-bits 7|8]\n"
     "                       [--parity none|odd|even] [--stop-bits 1|1.5|2] [--period-us N]\n"
     "Serves the simulated target (reference firmware, demo memory map) on a pseudo-terminal.\n"
     "Prints the device path as the first line; --link PATH also makes PATH a symbolic link to it\n"
@@ -60,22 +61,11 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         const std::string_view value = argv[++i];
         if (name == "--link" && !value.empty()) {
             options.link = value;
-        } else if (name == "--baud") {
-            const auto baud = ParsePositive(value, 100'000'000);
-            if (!baud) {
+        } else if (const tracelet::PortOption* port = tracelet::FindPortOption(name)) {
+            if (const auto error = tracelet::ApplyPortOption(*port, value, options.line)) {
+                std::fprintf(stderr, "tracelet-target: %s\n", error->c_str());
                 return std::nullopt;
             }
-            options.line.BaudRate = static_cast<std::int32_t>(*baud);
-        } else if (name == "--data-bits") {
-            const auto bits = ParsePositive(value, 8);
-            if (!bits || *bits < 5) {
-                return std::nullopt;
-            }
-            options.line.DataBits = static_cast<std::int32_t>(*bits);
-        } else if (name == "--parity" && (value == "none" || value == "odd" || value == "even")) {
-            options.line.Parity = value == "none" ? 0 : value == "odd" ? 1 : 2;
-        } else if (name == "--stop-bits" && (value == "1" || value == "1.5" || value == "2")) {
-            options.line.StopBits = value == "1" ? 0 : value == "1.5" ? 1 : 2;
         } else if (name == "--period-us") {
             const auto period = ParsePositive(value, 60'000'000);
             if (!period) {

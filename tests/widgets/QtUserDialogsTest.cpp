@@ -1,4 +1,4 @@
-#include "common/QtUserDialogs.h"
+#include "widgets/QtUserDialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "PseudoTerminal.h"
 #include "common/RecordingDialogs.h"
 #include "serial/SerialPort.h"
-#include "serial/TCommForm.h"
+#include "widgets/TCommForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

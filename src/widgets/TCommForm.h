@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PortSettings.h"
-#include "SystemPorts.h"
+#include "serial/PortSettings.h"
+#include "serial/SystemPorts.h"
 
 #include <QDialog>
 #include <QString>

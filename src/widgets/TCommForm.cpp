@@ -1,9 +1,9 @@
 #include "TCommForm.h"
 
 #include "PortListDelegate.h"
-#include "SerialPort.h"
 #include "common/StrToInt.h"
 #include "common/UserDialogs.h"
+#include "serial/SerialPort.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "ActAsNobody.h"
 #include "PseudoTerminal.h"
 #include "common/RecordingDialogs.h"
-#include "serial/PortListDelegate.h"
 #include "serial/SerialPort.h"
-#include "serial/TCommForm.h"
+#include "widgets/PortListDelegate.h"
+#include "widgets/TCommForm.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
