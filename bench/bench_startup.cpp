@@ -1,6 +1,6 @@
 // Start-up to a painted main window, against an empty Qt main window started the same way: both
-// are fresh processes of the same probe binary, run alternately so that the machine's state
-// weighs on both alike.
+// are fresh processes (the program's window, and an empty window in a program that links Qt
+// Widgets only), run alternately so that the machine's state weighs on both alike.
 
 #include <QElapsedTimer>
 
@@ -18,7 +18,7 @@ extern char** environ;
 namespace {
 
 // Milliseconds from spawning the probe to its "painted" line; a negative figure when it failed.
-double MillisecondsToPaint(const char* mode) {
+double MillisecondsToPaint(const char* probePath) {
     std::array<int, 2> pipeEnds{};
     if (::pipe(pipeEnds.data()) != 0) {
         return -1;
@@ -27,12 +27,11 @@ double MillisecondsToPaint(const char* mode) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    char probe[] = TRACELET_STARTUP_PROBE;
-    std::array<char*, 3> arguments{probe, const_cast<char*>(mode), nullptr};
+    std::array<char*, 2> arguments{const_cast<char*>(probePath), nullptr};
     QElapsedTimer clock;
     clock.start();
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, probe, &actions, nullptr, arguments.data(), environ);
+    const int spawned = posix_spawn(&child, probePath, &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     double elapsed = -1;
@@ -52,8 +51,8 @@ void BM_StartupToPaintedWindow(benchmark::State& state) {
     double window = 0;
     double empty = 0;
     for (auto _ : state) {
-        const double emptyOnce = MillisecondsToPaint("empty");
-        const double windowOnce = MillisecondsToPaint("window");
+        const double emptyOnce = MillisecondsToPaint(TRACELET_STARTUP_EMPTY);
+        const double windowOnce = MillisecondsToPaint(TRACELET_STARTUP_PROBE);
         if (emptyOnce < 0 || windowOnce < 0) {
             state.SkipWithError("the start-up probe did not paint");
             return;
