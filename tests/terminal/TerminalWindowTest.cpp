@@ -590,6 +590,47 @@ TEST_F(TerminalWindowTest, SetupMenuAndStatusBarAskForThePortSettings) {
     EXPECT_EQ(requests.count(), 2);
 }
 
+// Tab walks the controls in the order they have always had, whichever part of the window owns
+// them.
+TEST_F(TerminalWindowTest, TabWalksTheControlsInTheirOrder) {
+    QStringList order;
+    QWidget* widget = &Display();
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && form.isAncestorOf(widget) &&
+            !widget->objectName().isEmpty()) {
+            order << widget->objectName();
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != &Display());
+    const QStringList expected{QStringLiteral("Memo2"),
+                               QStringLiteral("Button_OpenClose"),
+                               QStringLiteral("Button_StopReceive"),
+                               QStringLiteral("CheckBox3"),
+                               QStringLiteral("CheckBox1"),
+                               QStringLiteral("Edit1"),
+                               QStringLiteral("Button_Send"),
+                               QStringLiteral("Button_Stop"),
+                               QStringLiteral("CheckBox2"),
+                               QStringLiteral("BitBtn1"),
+                               QStringLiteral("Memo1"),
+                               QStringLiteral("CheckBoxHexDump"),
+                               QStringLiteral("CheckBoxTimestamps"),
+                               QStringLiteral("CheckBoxAppendCrc"),
+                               QStringLiteral("LineEndingBox"),
+                               QStringLiteral("Button_Log"),
+                               QStringLiteral("LogFormatBox"),
+                               QStringLiteral("SendHistoryBox"),
+                               QStringLiteral("MacroButton1"),
+                               QStringLiteral("MacroButton2"),
+                               QStringLiteral("MacroButton3"),
+                               QStringLiteral("MacroButton4"),
+                               QStringLiteral("MacroButton5"),
+                               QStringLiteral("MacroButton6"),
+                               QStringLiteral("MacroButton7"),
+                               QStringLiteral("MacroButton8")};
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(TerminalWindowTest, InputAreaHoldsAtMost750Characters) {
     auto* input = Child<QPlainTextEdit>("Memo1");
     input->setPlainText(QString(800, u'1'));
