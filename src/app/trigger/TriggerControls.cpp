@@ -1,6 +1,6 @@
 #include "TriggerControls.h"
 
-#include "ChannelEdits.h"
+#include "app/window/ChannelEdits.h"
 #include "common/UserDialogs.h"
 #include "measure/Measurement.h"
 

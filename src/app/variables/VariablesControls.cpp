@@ -1,11 +1,11 @@
 #include "VariablesControls.h"
 
-#include "ChannelEdits.h"
 #include "VariablesDock.h"
 #include "VariablesFileWatch.h"
 #include "VariablesModel.h"
 #include "VariablesTitle.h"
 #include "acquisition/ChannelAddress.h"
+#include "app/window/ChannelEdits.h"
 #include "common/UserDialogs.h"
 #include "measure/Measurement.h"
 #include "symbols/VariableLookup.h"

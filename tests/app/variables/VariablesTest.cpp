@@ -1,9 +1,9 @@
 #include "MainWindowFixture.h"
-#include "app/ChannelEdits.h"
-#include "app/VariablesDock.h"
-#include "app/VariablesFileWatch.h"
-#include "app/VariablesModel.h"
-#include "app/VariablesTitle.h"
+#include "app/variables/VariablesDock.h"
+#include "app/variables/VariablesFileWatch.h"
+#include "app/variables/VariablesModel.h"
+#include "app/variables/VariablesTitle.h"
+#include "app/window/ChannelEdits.h"
 #include "files/MeasureSettingsFile.h"
 
 #include <QApplication>
