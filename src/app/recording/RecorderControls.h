@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Recorder.h"
+#include "files/Recorder.h"
 
 #include <QObject>
 

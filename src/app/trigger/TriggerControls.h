@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TriggerDisplay.h"
+#include "plot/TriggerDisplay.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 #include "VariablesControls.h"
 
 #include "VariablesDock.h"
-#include "VariablesFileWatch.h"
+#include "symbols/VariablesFileWatch.h"
 #include "VariablesModel.h"
-#include "VariablesTitle.h"
+#include "symbols/VariablesTitle.h"
 #include "acquisition/ChannelAddress.h"
 #include "app/window/ChannelEdits.h"
 #include "common/UserDialogs.h"

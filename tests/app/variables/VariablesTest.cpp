@@ -1,9 +1,7 @@
 #include "MainWindowFixture.h"
 #include "app/variables/VariablesDock.h"
-#include "app/variables/VariablesFileWatch.h"
+#include "symbols/VariablesFileWatch.h"
 #include "app/variables/VariablesModel.h"
-#include "app/variables/VariablesTitle.h"
-#include "app/window/ChannelEdits.h"
 #include "files/MeasureSettingsFile.h"
 
 #include <QApplication>
@@ -355,24 +353,6 @@ TEST_F(VariablesTest, NestedNamesShowWhole) {
               Table()->fontMetrics().horizontalAdvance(name));
     AssignWithButton("motor::speed", 1);
     EXPECT_EQ(Title(1), "speed");
-}
-
-TEST(FitTitleTest, FitsNamesIntoTenCharacters) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"sawtooth", "sawtooth"},
-        {"motors[2].current", "current"},
-        {"state.pid.integral:hi", "integr~:hi"},
-        {"temperature", "temperatu~"},
-        {"samples[999]", "samp~[999]"},
-        {"matrix[1][2]", "mat~[1][2]"},
-        {"x[1234567890]", "x[1234567~"},
-        {"motor::speed", "speed"},
-        {"Buf<4>::data[3]", "data[3]"},
-        {"ns::motor.position:hi", "positi~:hi"},
-    };
-    for (const auto& [name, title] : cases) {
-        EXPECT_EQ(FitTitle(name, TitleEdit::kMaxTypedLength), title) << name;
-    }
 }
 
 }  // namespace
