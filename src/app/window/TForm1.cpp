@@ -3,6 +3,7 @@
 #include "ChannelEdits.h"
 #include "Icons.h"
 #include "ToolLauncher.h"
+#include "WindowParts.h"
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelAddress.h"
 #include "app/help/TAboutBox.h"
@@ -51,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace tracelet {
 
@@ -109,10 +111,7 @@ TForm1::TForm1(Parts parts)
     BuildToolBar();
     BuildCentralArea();
     BuildStatusBar();
-    BuildMeasureControls();
-    BuildRecorderControls();
-    BuildTriggerControls();
-    BuildVariablesControls();
+    BuildFeatures();
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth, kMinimumHeight);
@@ -272,21 +271,22 @@ void TForm1::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    file->addActions({LoadData1, Save1, SaveforMatlabAna1, ExportCsv1, ExportMatlab1});
-    file->addSeparator();
-    file->addAction(Exit1);
+    File1 = bar->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->addActions({LoadData1, Save1, SaveforMatlabAna1, ExportCsv1, ExportMatlab1});
+    fileEntriesEnd_ = File1->addSeparator();
+    File1->addAction(Exit1);
 
-    QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
-    setup->setObjectName(QStringLiteral("Setup1"));
-    setup->addAction(CommunicationNoSetup1);
-    QMenu* protocol = setup->addMenu(QStringLiteral("Communication &Protocol"));
+    Setup1 = bar->addMenu(QStringLiteral("&Setup"));
+    Setup1->setObjectName(QStringLiteral("Setup1"));
+    Setup1->addAction(CommunicationNoSetup1);
+    QMenu* protocol = Setup1->addMenu(QStringLiteral("Communication &Protocol"));
     protocol->setObjectName(QStringLiteral("Communicationprotocol1"));
     protocol->addActions({ComChkSum, ComChkCrc});
 
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
+    View1 = bar->addMenu(QStringLiteral("&View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    QMenu* view = View1;
     view->addActions({UnZoom, ReZoom});
     view->addSeparator();
     view->addActions({ZoomIn, ZoomOut1});
@@ -455,6 +455,7 @@ QWidget* TForm1::BuildChannelGroup(std::size_t channel) {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
 
+    channelGroups_[channel] = group;
     addressEdits_[channel] = address;
     checkBoxes_[channel] = box;
     titleEdits_[channel] = title;
@@ -478,6 +479,7 @@ QWidget* TForm1::BuildOthersGroup() {
             QStringLiteral("double click twice to acquire time interval when curson on"));
 
     auto* grid = new QGridLayout(group);
+    othersGrid_ = grid;
     grid->setContentsMargins(4, 2, 4, 4);
     grid->setSpacing(3);
     grid->addWidget(new QLabel(QStringLiteral("Screen Width")), 0, 0);
@@ -487,49 +489,31 @@ QWidget* TForm1::BuildOthersGroup() {
     return group;
 }
 
-void TForm1::BuildMeasureControls() {
-    measureControls_ =
-        new MeasureControls({*this, parts_.measurement, parts_.traces, parts_.channelConfigs,
-                             parts_.run, parts_.plot, plotController_});
-    measureControls_->AddToViewMenu(*findChild<QMenu*>(QStringLiteral("View1")));
-    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-        measureControls_->AttachChannelGroup(
-            *findChild<QWidget*>(QStringLiteral("GroupBox%1").arg(channel + 2)), channel);
-    }
-    measureControls_->AttachOthersGroup(
-        *static_cast<QGridLayout*>(findChild<QWidget*>(QStringLiteral("GroupBox1"))->layout()));
-    // The axes and readouts speak the user's units; a change shows at once.
-    parts_.plot.SetMeasurement(&parts_.measurement);
-    connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
+void TForm1::BuildFeatures() {
+    const auto channel = [this](std::size_t c) {
+        return ChannelGroup{*channelGroups_[c], *addressEdits_[c], *checkBoxes_[c], *titleEdits_[c],
+                            *dataEdits_[c]};
+    };
+    const WindowParts window{
+        *this, *File1, *fileEntriesEnd_, *Setup1, *View1, *statusBar(),
+        [&]<std::size_t... C>(std::index_sequence<C...>){return std::array{channel(C)...};
 }
-
-void TForm1::BuildRecorderControls() {
-    auto* controls =
-        new RecorderControls(*this, {parts_.traces, parts_.run, parts_.dialogs, [this] {
-                                         CopyTitlesToConfigs();
-                                         return ExportedDescription();
-                                     }});
-    // Right after the exports, before the separator above Exit.
-    QMenu* file = findChild<QMenu*>(QStringLiteral("File1"));
-    const QList<QAction*> entries = file->actions();
-    controls->AddToFileMenu(*file, entries[entries.indexOf(ExportMatlab1) + 1]);
-}
-
-void TForm1::BuildTriggerControls() {
-    triggerControls_ = new TriggerControls(
-        *this, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
-        parts_.dialogs);
-    triggerControls_->AddToViewMenu(*findChild<QMenu*>(QStringLiteral("View1")));
-}
-
-void TForm1::BuildVariablesControls() {
-    variablesControls_ = new VariablesControls({*this, parts_.measurement, parts_.dialogs});
-    variablesControls_->AddToSetupMenu(*findChild<QMenu*>(QStringLiteral("Setup1")));
-    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-        variablesControls_->AttachChannel(
-            channel, {*findChild<QWidget*>(QStringLiteral("GroupBox%1").arg(channel + 2)),
-                      *addressEdits_[channel], *titleEdits_[channel], *checkBoxes_[channel]});
-    }
+(std::make_index_sequence<kChannelCount>{}), *othersGrid_,
+};  // namespace tracelet
+measureControls_ =
+    new MeasureControls(window, {parts_.measurement, parts_.traces, parts_.channelConfigs,
+                                 parts_.run, parts_.plot, plotController_});
+// The axes and readouts speak the user's units; a change shows at once.
+parts_.plot.SetMeasurement(&parts_.measurement);
+connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
+new RecorderControls(window, {parts_.traces, parts_.run, parts_.dialogs, [this] {
+                                  CopyTitlesToConfigs();
+                                  return ExportedDescription();
+                              }});
+triggerControls_ = new TriggerControls(
+    window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
+    parts_.dialogs);
+variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
 }
 
 void TForm1::BuildStatusBar() {

@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 #include "app/variables/VariablesDock.h"
-#include "symbols/VariablesFileWatch.h"
 #include "app/variables/VariablesModel.h"
 #include "files/MeasureSettingsFile.h"
+#include "symbols/VariablesFileWatch.h"
 
 #include <QApplication>
 #include <QDockWidget>
