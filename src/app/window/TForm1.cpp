@@ -98,6 +98,12 @@ void SetHint(QAction& action, const QString& hint) {
     action.setStatusTip(hint);
 }
 
+// An array of make(0), make(1), ...: the channel groups hold references, so they are built whole.
+template <typename Make, std::size_t... Index>
+auto ArrayOf(const Make& make, std::index_sequence<Index...>) {
+    return std::array{make(Index)...};
+}
+
 }  // namespace
 
 TForm1::TForm1(Parts parts)
@@ -494,26 +500,28 @@ void TForm1::BuildFeatures() {
         return ChannelGroup{*channelGroups_[c], *addressEdits_[c], *checkBoxes_[c], *titleEdits_[c],
                             *dataEdits_[c]};
     };
-    const WindowParts window{
-        *this, *File1, *fileEntriesEnd_, *Setup1, *View1, *statusBar(),
-        [&]<std::size_t... C>(std::index_sequence<C...>){return std::array{channel(C)...};
-}
-(std::make_index_sequence<kChannelCount>{}), *othersGrid_,
-};  // namespace tracelet
-measureControls_ =
-    new MeasureControls(window, {parts_.measurement, parts_.traces, parts_.channelConfigs,
-                                 parts_.run, parts_.plot, plotController_});
-// The axes and readouts speak the user's units; a change shows at once.
-parts_.plot.SetMeasurement(&parts_.measurement);
-connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
-new RecorderControls(window, {parts_.traces, parts_.run, parts_.dialogs, [this] {
-                                  CopyTitlesToConfigs();
-                                  return ExportedDescription();
-                              }});
-triggerControls_ = new TriggerControls(
-    window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
-    parts_.dialogs);
-variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
+    const WindowParts window{*this,
+                             *File1,
+                             *fileEntriesEnd_,
+                             *Setup1,
+                             *View1,
+                             *statusBar(),
+                             ArrayOf(channel, std::make_index_sequence<kChannelCount>{}),
+                             *othersGrid_};
+    measureControls_ =
+        new MeasureControls(window, {parts_.measurement, parts_.traces, parts_.channelConfigs,
+                                     parts_.run, parts_.plot, plotController_});
+    // The axes and readouts speak the user's units; a change shows at once.
+    parts_.plot.SetMeasurement(&parts_.measurement);
+    connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
+    new RecorderControls(window, {parts_.traces, parts_.run, parts_.dialogs, [this] {
+                                      CopyTitlesToConfigs();
+                                      return ExportedDescription();
+                                  }});
+    triggerControls_ = new TriggerControls(
+        window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
+        parts_.dialogs);
+    variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
 }
 
 void TForm1::BuildStatusBar() {
