@@ -1,12 +1,12 @@
 #pragma once
 
-#include "TAboutBox.h"
-#include "TForm1.h"
-#include "TProtocolForm.h"
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelConfig.h"
 #include "acquisition/ChannelTraces.h"
 #include "acquisition/LinkProtocol.h"
+#include "app/help/TAboutBox.h"
+#include "app/help/TProtocolForm.h"
+#include "app/window/TForm1.h"
 #include "measure/Measurement.h"
 #include "plot/PlotModel.h"
 #include "serial/PortSettings.h"

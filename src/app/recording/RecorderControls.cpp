@@ -1,5 +1,6 @@
 #include "RecorderControls.h"
 
+#include "app/window/WindowParts.h"
 #include "common/UserDialogs.h"
 
 #include <QAction>
@@ -24,12 +25,12 @@ QString DurationText(double seconds) {
 
 }  // namespace
 
-RecorderControls::RecorderControls(QMainWindow& window, Recorder::Parts parts)
-    : QObject(&window),
+RecorderControls::RecorderControls(const WindowParts& window, Recorder::Parts parts)
+    : QObject(&window.window),
       dialogs_(parts.dialogs),
       recorder_(std::move(parts)),
-      record_(new QAction(QStringLiteral("&Record..."), &window)),
-      stop_(new QAction(QStringLiteral("Stop Recordin&g"), &window)),
+      record_(new QAction(QStringLiteral("&Record..."), &window.window)),
+      stop_(new QAction(QStringLiteral("Stop Recordin&g"), &window.window)),
       panel_(new QLabel) {
     record_->setObjectName(QStringLiteral("Record1"));
     record_->setStatusTip(
@@ -43,12 +44,9 @@ RecorderControls::RecorderControls(QMainWindow& window, Recorder::Parts parts)
 
     panel_->setObjectName(QStringLiteral("RecordPanel"));
     panel_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    window.statusBar()->addPermanentWidget(panel_);
+    window.statusBar.addPermanentWidget(panel_);
     Refresh();
-}
-
-void RecorderControls::AddToFileMenu(QMenu& file, QAction* before) {
-    file.insertActions(before, {record_, stop_});
+    window.file.insertActions(&window.fileEntriesEnd, {record_, stop_});
 }
 
 void RecorderControls::RecordClick() {

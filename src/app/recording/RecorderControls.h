@@ -1,25 +1,23 @@
 #pragma once
 
-#include "Recorder.h"
+#include "files/Recorder.h"
 
 #include <QObject>
 
 class QAction;
 class QLabel;
-class QMainWindow;
-class QMenu;
 
 namespace tracelet {
+
+struct WindowParts;
 
 // The window's side of recording: File > "Record..." and "Stop Recording", and a status bar
 // panel with the file's name, size and duration, shown only while a recording lasts.
 class RecorderControls : public QObject {
     Q_OBJECT
   public:
-    RecorderControls(QMainWindow& window, Recorder::Parts parts);
-
-    // Puts both entries into the menu before `before`.
-    void AddToFileMenu(QMenu& file, QAction* before);
+    // Both entries go into the File menu, the panel into the status bar.
+    RecorderControls(const WindowParts& window, Recorder::Parts parts);
 
   private:
     void RecordClick();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TriggerDisplay.h"
+#include "plot/TriggerDisplay.h"
 
 #include <QObject>
 
@@ -9,7 +9,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
-class QMenu;
 class QSpinBox;
 class QToolBar;
 
@@ -17,6 +16,7 @@ namespace tracelet {
 
 class ExitLineEdit;
 class UserDialogs;
+struct WindowParts;
 
 // The trigger bar: source, edge, level, hysteresis, pre-trigger share, mode, Arm, Force and the
 // status, shown by View > "Trigger". The trigger acts exactly while the bar is shown; its settings
@@ -24,9 +24,9 @@ class UserDialogs;
 class TriggerControls : public QObject {
     Q_OBJECT
   public:
-    TriggerControls(QMainWindow& window, TriggerDisplay::Parts parts, UserDialogs& dialogs);
+    // The bar goes below the toolbar, its entry into the View menu.
+    TriggerControls(const WindowParts& window, TriggerDisplay::Parts parts, UserDialogs& dialogs);
 
-    void AddToViewMenu(QMenu& view);
     // Before File > Open replaces the traces.
     void ReleaseForLoad() { display_.ReleaseForLoad(); }
 

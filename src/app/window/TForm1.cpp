@@ -2,15 +2,16 @@
 
 #include "ChannelEdits.h"
 #include "Icons.h"
-#include "MeasureControls.h"
-#include "RecorderControls.h"
-#include "TAboutBox.h"
-#include "TProtocolForm.h"
 #include "ToolLauncher.h"
-#include "TriggerControls.h"
-#include "VariablesControls.h"
+#include "WindowParts.h"
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelAddress.h"
+#include "app/help/TAboutBox.h"
+#include "app/help/TProtocolForm.h"
+#include "app/measure/MeasureControls.h"
+#include "app/recording/RecorderControls.h"
+#include "app/trigger/TriggerControls.h"
+#include "app/variables/VariablesControls.h"
 #include "common/UserDialogs.h"
 #include "files/ApplyCapture.h"
 #include "files/FileFormats.h"
@@ -47,6 +48,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace tracelet {
 
@@ -93,6 +95,12 @@ void SetHint(QAction& action, const QString& hint) {
     action.setStatusTip(hint);
 }
 
+// An array of make(0), make(1), ...: the channel groups hold references, so they are built whole.
+template <typename Make, std::size_t... Index>
+auto ArrayOf(const Make& make, std::index_sequence<Index...>) {
+    return std::array{make(Index)...};
+}
+
 }  // namespace
 
 TForm1::TForm1(Parts parts)
@@ -106,10 +114,7 @@ TForm1::TForm1(Parts parts)
     BuildToolBar();
     BuildCentralArea();
     BuildStatusBar();
-    BuildMeasureControls();
-    BuildRecorderControls();
-    BuildTriggerControls();
-    BuildVariablesControls();
+    BuildFeatures();
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth, kMinimumHeight);
@@ -271,21 +276,22 @@ void TForm1::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    file->addActions({LoadData1, Save1, SaveforMatlabAna1, ExportCsv1, ExportMatlab1});
-    file->addSeparator();
-    file->addAction(Exit1);
+    File1 = bar->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->addActions({LoadData1, Save1, SaveforMatlabAna1, ExportCsv1, ExportMatlab1});
+    fileEntriesEnd_ = File1->addSeparator();
+    File1->addAction(Exit1);
 
-    QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
-    setup->setObjectName(QStringLiteral("Setup1"));
-    setup->addAction(CommunicationNoSetup1);
-    QMenu* protocol = setup->addMenu(QStringLiteral("Communication &Protocol"));
+    Setup1 = bar->addMenu(QStringLiteral("&Setup"));
+    Setup1->setObjectName(QStringLiteral("Setup1"));
+    Setup1->addAction(CommunicationNoSetup1);
+    QMenu* protocol = Setup1->addMenu(QStringLiteral("Communication &Protocol"));
     protocol->setObjectName(QStringLiteral("Communicationprotocol1"));
     protocol->addActions({ComChkSum, ComChkCrc});
 
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
+    View1 = bar->addMenu(QStringLiteral("&View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    QMenu* view = View1;
     view->addActions({UnZoom, ReZoom});
     view->addSeparator();
     view->addActions({ZoomIn, ZoomOut1});
@@ -454,6 +460,7 @@ QWidget* TForm1::BuildChannelGroup(std::size_t channel) {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
 
+    channelGroups_[channel] = group;
     addressEdits_[channel] = address;
     checkBoxes_[channel] = box;
     titleEdits_[channel] = title;
@@ -477,6 +484,7 @@ QWidget* TForm1::BuildOthersGroup() {
             QStringLiteral("double click twice to acquire time interval when curson on"));
 
     auto* grid = new QGridLayout(group);
+    othersGrid_ = grid;
     grid->setContentsMargins(4, 2, 4, 4);
     grid->setSpacing(3);
     grid->addWidget(new QLabel(QStringLiteral("Screen Width")), 0, 0);
@@ -486,49 +494,33 @@ QWidget* TForm1::BuildOthersGroup() {
     return group;
 }
 
-void TForm1::BuildMeasureControls() {
+void TForm1::BuildFeatures() {
+    const auto channel = [this](std::size_t c) {
+        return ChannelGroup{*channelGroups_[c], *addressEdits_[c], *checkBoxes_[c], *titleEdits_[c],
+                            *dataEdits_[c]};
+    };
+    const WindowParts window{*this,
+                             *File1,
+                             *fileEntriesEnd_,
+                             *Setup1,
+                             *View1,
+                             *statusBar(),
+                             ArrayOf(channel, std::make_index_sequence<kChannelCount>{}),
+                             *othersGrid_};
     measureControls_ =
-        new MeasureControls({*this, parts_.measurement, parts_.traces, parts_.channelConfigs,
-                             parts_.run, parts_.plot, plotController_});
-    measureControls_->AddToViewMenu(*findChild<QMenu*>(QStringLiteral("View1")));
-    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-        measureControls_->AttachChannelGroup(
-            *findChild<QWidget*>(QStringLiteral("GroupBox%1").arg(channel + 2)), channel);
-    }
-    measureControls_->AttachOthersGroup(
-        *static_cast<QGridLayout*>(findChild<QWidget*>(QStringLiteral("GroupBox1"))->layout()));
+        new MeasureControls(window, {parts_.measurement, parts_.traces, parts_.channelConfigs,
+                                     parts_.run, parts_.plot, plotController_});
     // The axes and readouts speak the user's units; a change shows at once.
     parts_.plot.SetMeasurement(&parts_.measurement);
     connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
-}
-
-void TForm1::BuildRecorderControls() {
-    auto* controls =
-        new RecorderControls(*this, {parts_.traces, parts_.run, parts_.dialogs, [this] {
-                                         CopyTitlesToConfigs();
-                                         return ExportedDescription();
-                                     }});
-    // Right after the exports, before the separator above Exit.
-    QMenu* file = findChild<QMenu*>(QStringLiteral("File1"));
-    const QList<QAction*> entries = file->actions();
-    controls->AddToFileMenu(*file, entries[entries.indexOf(ExportMatlab1) + 1]);
-}
-
-void TForm1::BuildTriggerControls() {
+    new RecorderControls(window, {parts_.traces, parts_.run, parts_.dialogs, [this] {
+                                      CopyTitlesToConfigs();
+                                      return ExportedDescription();
+                                  }});
     triggerControls_ = new TriggerControls(
-        *this, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
+        window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
         parts_.dialogs);
-    triggerControls_->AddToViewMenu(*findChild<QMenu*>(QStringLiteral("View1")));
-}
-
-void TForm1::BuildVariablesControls() {
-    variablesControls_ = new VariablesControls({*this, parts_.measurement, parts_.dialogs});
-    variablesControls_->AddToSetupMenu(*findChild<QMenu*>(QStringLiteral("Setup1")));
-    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-        variablesControls_->AttachChannel(
-            channel, {*findChild<QWidget*>(QStringLiteral("GroupBox%1").arg(channel + 2)),
-                      *addressEdits_[channel], *titleEdits_[channel], *checkBoxes_[channel]});
-    }
+    variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
 }
 
 void TForm1::BuildStatusBar() {

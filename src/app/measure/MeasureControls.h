@@ -13,11 +13,10 @@
 
 class QAction;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMainWindow;
 class QMenu;
-class QWidget;
 
 namespace tracelet {
 
@@ -27,6 +26,7 @@ class Measurement;
 class PlotController;
 class PlotModel;
 class SamplePeriodDialog;
+struct WindowParts;
 
 // The measuring additions of the main window, kept out of it: the View menu's time axis, sample
 // period and channel scaling entries, the statistics dock, and the link health panel of the
@@ -36,7 +36,6 @@ class MeasureControls : public QObject {
     Q_OBJECT
   public:
     struct Parts {
-        QMainWindow& window;
         Measurement& measurement;
         const ChannelTraces& traces;
         const ChannelConfigs& configs;
@@ -45,17 +44,8 @@ class MeasureControls : public QObject {
         const PlotController& plotController;
     };
 
-    explicit MeasureControls(Parts parts);
+    MeasureControls(const WindowParts& window, Parts parts);
     ~MeasureControls() override;
-
-    // Appends the entries to the View menu.
-    void AddToViewMenu(QMenu& view);
-    // A right click on a channel's group offers its scaling; its DATA readout is kept wide
-    // enough for every value the scaling gives.
-    void AttachChannelGroup(QWidget& group, std::size_t channel);
-    // A line below "Time Intervals" for the cursor's time and an interval's duration, shown only
-    // while the time axis is on and the period known.
-    void AttachOthersGroup(QGridLayout& grid);
 
     // The cursor stands at sample x: its time, with the digits that tell it from its neighbours.
     void ShowCursorTime(double x);
@@ -72,6 +62,14 @@ class MeasureControls : public QObject {
     QLabel* LinkPanel() const { return linkPanel_; }
 
   private:
+    // Appends the entries to the View menu.
+    void AddToViewMenu(QMenu& view);
+    // A right click on a channel's group offers its scaling; its DATA readout is kept wide
+    // enough for every value the scaling gives.
+    void AttachChannelGroup(QGroupBox& group, QLineEdit& readout, std::size_t channel);
+    // A line below "Time Intervals" for the cursor's time and an interval's duration, shown only
+    // while the time axis is on and the period known.
+    void AttachOthersGroup(QGridLayout& grid);
     void Refresh();
     void ShowTimes();
     void FitReadout(std::size_t channel);

@@ -10,9 +10,8 @@
 #include <cstdint>
 
 class QCheckBox;
+class QGroupBox;
 class QMainWindow;
-class QMenu;
-class QWidget;
 
 namespace tracelet {
 
@@ -22,7 +21,9 @@ class TitleEdit;
 class UserDialogs;
 class VariablesDock;
 class VariablesFileWatch;
+struct ChannelGroup;
 struct ElfVariables;
+struct WindowParts;
 
 // Channels picked by name from the firmware's ELF file, kept out of the main window: the
 // Setup menu's "Variables..." entry and its dock, assigning a variable to a channel (a button,
@@ -33,22 +34,14 @@ class VariablesControls : public QObject {
     Q_OBJECT
   public:
     struct Parts {
-        QMainWindow& window;
         Measurement& measurement;
         UserDialogs& dialogs;
     };
-    struct Channel {
-        QWidget& group;
-        AddressEdit& address;
-        TitleEdit& title;
-        QCheckBox& box;
-    };
 
-    explicit VariablesControls(Parts parts);
+    // The entry goes into the Setup menu, the dock below the plot; the channels' groups take
+    // variables dropped on them.
+    VariablesControls(const WindowParts& window, Parts parts);
 
-    void AddToSetupMenu(QMenu& setup);
-    // The channel's group takes variables dropped on it.
-    void AttachChannel(std::size_t channel, const Channel& parts);
     // Lists the file remembered in tracelet.ini if it still reads, quietly otherwise, and moves
     // the channels assigned by name to where the file puts their variables now.
     void OpenRemembered();
@@ -66,6 +59,7 @@ class VariablesControls : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void AttachChannel(std::size_t channel, const ChannelGroup& parts);
     void Open(const QString& path, const ElfVariables& listing);
     void Reloaded(const ElfVariables& listing);
     // Moves the channels assigned by name to their variables' addresses; a line for each change.
@@ -75,10 +69,11 @@ class VariablesControls : public QObject {
     void Note(const QString& text);
     QString FileName() const;
 
+    QMainWindow& window_;
     Parts parts_;
     VariablesDock* dock_;
     VariablesFileWatch* watch_;
-    std::array<QWidget*, kChannelCount> groups_{};
+    std::array<QGroupBox*, kChannelCount> groups_{};
     std::array<AddressEdit*, kChannelCount> addresses_{};
     std::array<TitleEdit*, kChannelCount> titles_{};
     std::array<QCheckBox*, kChannelCount> boxes_{};

@@ -1,6 +1,6 @@
-#include "app/TAboutBox.h"
-#include "app/TProtocolForm.h"
-#include "app/ToolLauncher.h"
+#include "app/help/TAboutBox.h"
+#include "app/help/TProtocolForm.h"
+#include "app/window/ToolLauncher.h"
 #include "common/RecordingDialogs.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "TriggerControls.h"
 
-#include "ChannelEdits.h"
+#include "app/window/ChannelEdits.h"
+#include "app/window/WindowParts.h"
 #include "common/UserDialogs.h"
 #include "measure/Measurement.h"
 
@@ -55,23 +56,24 @@ ExitLineEdit* NewNumberEdit(const QString& name, double value, const QString& hi
 
 }  // namespace
 
-TriggerControls::TriggerControls(QMainWindow& window, TriggerDisplay::Parts parts,
+TriggerControls::TriggerControls(const WindowParts& window, TriggerDisplay::Parts parts,
                                  UserDialogs& dialogs)
-    : QObject(&window),
+    : QObject(&window.window),
       display_(parts, this),
       dialogs_(dialogs),
       measurement_(parts.measurement),
-      show_(new QAction(QStringLiteral("&Trigger"), &window)) {
+      show_(new QAction(QStringLiteral("&Trigger"), &window.window)) {
     show_->setObjectName(QStringLiteral("Trigger1"));
     show_->setCheckable(true);
     show_->setStatusTip(QStringLiteral("Hold the picture still on an edge of a channel"));
     connect(show_, &QAction::toggled, this, &TriggerControls::ShowBar);
     display_.Configure(measurement_.Settings().Trigger);
-    BuildBar(window);
+    BuildBar(window.window);
     connect(&display_, &TriggerDisplay::Changed, this, &TriggerControls::ShowStatus);
     connect(&parts.measurement, &Measurement::Changed, this, &TriggerControls::ShowUnit);
     ShowUnit();
     ShowStatus();
+    window.view.addAction(show_);
 }
 
 void TriggerControls::BuildBar(QMainWindow& window) {
@@ -144,10 +146,6 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     connect(source_, &QComboBox::activated, this, &TriggerControls::ShowUnit);
     connect(arm, &QPushButton::clicked, &display_, &TriggerDisplay::Arm);
     connect(force, &QPushButton::clicked, &display_, &TriggerDisplay::Force);
-}
-
-void TriggerControls::AddToViewMenu(QMenu& view) {
-    view.addAction(show_);
 }
 
 void TriggerControls::ShowBar(bool shown) {

@@ -4,6 +4,7 @@
 #include "SamplePeriodDialog.h"
 #include "StatisticsDock.h"
 #include "acquisition/AcquisitionRun.h"
+#include "app/window/WindowParts.h"
 #include "measure/Measurement.h"
 #include "measure/SiFormat.h"
 #include "plot/PlotController.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -28,18 +30,18 @@ constexpr int kReadoutFramePixels = 12;
 
 }  // namespace
 
-MeasureControls::MeasureControls(Parts parts)
-    : QObject(&parts.window),
+MeasureControls::MeasureControls(const WindowParts& window, Parts parts)
+    : QObject(&window.window),
       parts_(parts),
       timeAxis_(new QAction(QStringLiteral("&Time Axis"), this)),
       samplePeriod_(new QAction(QStringLiteral("Sample &Period..."), this)),
       statistics_(new StatisticsDock(
           parts.traces, parts.configs, parts.measurement, [this] { return StatisticsRangeNow(); },
-          &parts.window)),
+          &window.window)),
       linkPanel_(new QLabel),
       timeReadout_(new QLabel),
-      scalingDialog_(new ChannelScalingDialog(&parts.window)),
-      periodDialog_(new SamplePeriodDialog(&parts.window)) {
+      scalingDialog_(new ChannelScalingDialog(&window.window)),
+      periodDialog_(new SamplePeriodDialog(&window.window)) {
     timeAxis_->setObjectName(QStringLiteral("TimeAxis"));
     timeAxis_->setCheckable(true);
     timeAxis_->setChecked(parts_.measurement.Settings().TimeAxis);
@@ -56,7 +58,7 @@ MeasureControls::MeasureControls(Parts parts)
     }
 
     statistics_->hide();
-    parts_.window.addDockWidget(Qt::BottomDockWidgetArea, statistics_);
+    window.window.addDockWidget(Qt::BottomDockWidgetArea, statistics_);
     QAction* showStatistics = statistics_->toggleViewAction();
     showStatistics->setObjectName(QStringLiteral("ShowStatistics"));
     connect(showStatistics, &QAction::toggled, this, &MeasureControls::Refresh);
@@ -64,7 +66,7 @@ MeasureControls::MeasureControls(Parts parts)
     linkPanel_->setObjectName(QStringLiteral("LinkHealthPanel"));
     linkPanel_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     linkPanel_->hide();
-    parts_.window.statusBar()->addPermanentWidget(linkPanel_);
+    window.statusBar.addPermanentWidget(linkPanel_);
     // Queued, so the figures have been started afresh for the new run when they are shown.
     connect(
         &parts_.run, &AcquisitionRun::RunningChanged, this,
@@ -82,6 +84,12 @@ MeasureControls::MeasureControls(Parts parts)
     refresh_.setInterval(kRefreshMilliseconds);
     connect(&refresh_, &QTimer::timeout, this, &MeasureControls::Refresh);
     refresh_.start();
+
+    AddToViewMenu(window.view);
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        AttachChannelGroup(window.channels[c].group, window.channels[c].data, c);
+    }
+    AttachOthersGroup(window.others);
 }
 
 MeasureControls::~MeasureControls() = default;
@@ -98,9 +106,9 @@ void MeasureControls::AddToViewMenu(QMenu& view) {
     view.addAction(statistics_->toggleViewAction());
 }
 
-void MeasureControls::AttachChannelGroup(QWidget& group, std::size_t channel) {
-    readouts_[channel] =
-        group.findChild<QLineEdit*>(QStringLiteral("Ch%1DataEdit").arg(channel + 1));
+void MeasureControls::AttachChannelGroup(QGroupBox& group, QLineEdit& readout,
+                                         std::size_t channel) {
+    readouts_[channel] = &readout;
     FitReadout(channel);
     group.setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* action = new QAction(QStringLiteral("Scaling..."), &group);

@@ -18,6 +18,8 @@
 
 class QAction;
 class QCheckBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -94,10 +96,8 @@ class TForm1 : public QMainWindow {
     QWidget* BuildChannelGroup(std::size_t channel);
     QWidget* BuildOthersGroup();
     void BuildStatusBar();
-    void BuildMeasureControls();
-    void BuildRecorderControls();
-    void BuildTriggerControls();
-    void BuildVariablesControls();
+    // Each feature's controls attach themselves to the window's parts.
+    void BuildFeatures();
     QAction* NewAction(const QString& name, const QString& text,
                        const std::function<void()>& handler);
 
@@ -198,9 +198,14 @@ class TForm1 : public QMainWindow {
     QAction* ZoomSel = nullptr;
     QAction* Cursor = nullptr;
 
+    QMenu* File1 = nullptr;
+    QMenu* Setup1 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* fileEntriesEnd_ = nullptr;
     QToolBar* ToolBar1 = nullptr;
     PlotWidget* iPlot = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    std::array<QGroupBox*, kChannelCount> channelGroups_{};
     std::array<AddressEdit*, kChannelCount> addressEdits_{};
     std::array<QCheckBox*, kChannelCount> checkBoxes_{};
     std::array<TitleEdit*, kChannelCount> titleEdits_{};
@@ -209,6 +214,7 @@ class TForm1 : public QMainWindow {
     QPushButton* Stop = nullptr;
     ExitLineEdit* Edit5 = nullptr;
     QLineEdit* TimeIntervalEdit = nullptr;
+    QGridLayout* othersGrid_ = nullptr;
     QLabel* statusPanel0_ = nullptr;
     QLabel* statusPanel1_ = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "TAboutBox.h"
 
-#include "Icons.h"
+#include "app/window/Icons.h"
 #include "widgets/CentreOnScreen.h"
 
 #include <QFont>

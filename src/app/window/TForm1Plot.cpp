@@ -1,9 +1,9 @@
 // The main window's plot handlers: toolbar buttons and View entries, the popup menu, the marker
 // timer, the "Others" entries and the events of the plot itself, all passed to PlotController.
 #include "ChannelEdits.h"
-#include "MeasureControls.h"
 #include "TForm1.h"
 #include "acquisition/AcquisitionRun.h"
+#include "app/measure/MeasureControls.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotWidget.h"
 

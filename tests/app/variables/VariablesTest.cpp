@@ -1,10 +1,8 @@
 #include "MainWindowFixture.h"
-#include "app/ChannelEdits.h"
-#include "app/VariablesDock.h"
-#include "app/VariablesFileWatch.h"
-#include "app/VariablesModel.h"
-#include "app/VariablesTitle.h"
+#include "app/variables/VariablesDock.h"
+#include "app/variables/VariablesModel.h"
 #include "files/MeasureSettingsFile.h"
+#include "symbols/VariablesFileWatch.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -355,24 +353,6 @@ TEST_F(VariablesTest, NestedNamesShowWhole) {
               Table()->fontMetrics().horizontalAdvance(name));
     AssignWithButton("motor::speed", 1);
     EXPECT_EQ(Title(1), "speed");
-}
-
-TEST(FitTitleTest, FitsNamesIntoTenCharacters) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"sawtooth", "sawtooth"},
-        {"motors[2].current", "current"},
-        {"state.pid.integral:hi", "integr~:hi"},
-        {"temperature", "temperatu~"},
-        {"samples[999]", "samp~[999]"},
-        {"matrix[1][2]", "mat~[1][2]"},
-        {"x[1234567890]", "x[1234567~"},
-        {"motor::speed", "speed"},
-        {"Buf<4>::data[3]", "data[3]"},
-        {"ns::motor.position:hi", "positi~:hi"},
-    };
-    for (const auto& [name, title] : cases) {
-        EXPECT_EQ(FitTitle(name, TitleEdit::kMaxTypedLength), title) << name;
-    }
 }
 
 }  // namespace

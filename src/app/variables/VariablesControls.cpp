@@ -1,14 +1,15 @@
 #include "VariablesControls.h"
 
-#include "ChannelEdits.h"
 #include "VariablesDock.h"
-#include "VariablesFileWatch.h"
 #include "VariablesModel.h"
-#include "VariablesTitle.h"
 #include "acquisition/ChannelAddress.h"
+#include "app/window/ChannelEdits.h"
+#include "app/window/WindowParts.h"
 #include "common/UserDialogs.h"
 #include "measure/Measurement.h"
 #include "symbols/VariableLookup.h"
+#include "symbols/VariablesFileWatch.h"
+#include "symbols/VariablesTitle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -43,16 +45,17 @@ constexpr int kInitialHeight = 230;
 
 }  // namespace
 
-VariablesControls::VariablesControls(Parts parts)
-    : QObject(&parts.window),
+VariablesControls::VariablesControls(const WindowParts& window, Parts parts)
+    : QObject(&window.window),
+      window_(window.window),
       parts_(parts),
-      dock_(new VariablesDock(&parts.window)),
+      dock_(new VariablesDock(&window.window)),
       watch_(new VariablesFileWatch(this)),
       assignments_(parts.measurement.Settings().Variables) {
     dock_->hide();
     // Below the plot: beside it, the dock would squeeze the channel controls at the window's
     // smallest width.
-    parts_.window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
+    window_.addDockWidget(Qt::BottomDockWidgetArea, dock_);
     connect(dock_, &VariablesDock::OpenRequested, this, &VariablesControls::OpenClick);
     connect(dock_, &VariablesDock::AssignRequested, this, &VariablesControls::Assign);
     connect(dock_, &VariablesDock::AssignToFreeRequested, this, &VariablesControls::AssignToFree);
@@ -60,21 +63,22 @@ VariablesControls::VariablesControls(Parts parts)
     connect(watch_, &VariablesFileWatch::ReloadFailed, this, [this](const QString& error) {
         Note(QStringLiteral("%1 changed but does not read: %2").arg(FileName(), error));
     });
-}
 
-void VariablesControls::AddToSetupMenu(QMenu& setup) {
     auto* show = new QAction(QStringLiteral("&Variables..."), this);
     show->setObjectName(QStringLiteral("ShowVariables"));
     show->setStatusTip(QStringLiteral("Pick channels by name from the firmware's ELF file"));
     connect(show, &QAction::triggered, this, [this] {
         dock_->show();
         dock_->raise();
-        parts_.window.resizeDocks({dock_}, {kInitialHeight}, Qt::Vertical);
+        window_.resizeDocks({dock_}, {kInitialHeight}, Qt::Vertical);
     });
-    setup.addAction(show);
+    window.setup.addAction(show);
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+        AttachChannel(channel, window.channels[channel]);
+    }
 }
 
-void VariablesControls::AttachChannel(std::size_t channel, const Channel& parts) {
+void VariablesControls::AttachChannel(std::size_t channel, const ChannelGroup& parts) {
     groups_[channel] = &parts.group;
     addresses_[channel] = &parts.address;
     titles_[channel] = &parts.title;
@@ -268,7 +272,7 @@ void VariablesControls::Remember() {
 
 void VariablesControls::Note(const QString& text) {
     QStatusTipEvent tip(text);
-    QCoreApplication::sendEvent(&parts_.window, &tip);
+    QCoreApplication::sendEvent(&window_, &tip);
 }
 
 QString VariablesControls::FileName() const {
