@@ -113,6 +113,7 @@ TForm1::TForm1(Parts parts)
     BuildRecorderControls();
     BuildTriggerControls();
     BuildVariablesControls();
+    BuildWorkspaceControls();
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth, kMinimumHeight);

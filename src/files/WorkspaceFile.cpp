@@ -5,6 +5,7 @@
 #include "MeasureSettingsFile.h"
 #include "NativePath.h"
 #include "RegularFile.h"
+#include "acquisition/ChannelAddress.h"
 #include "common/IniText.h"
 
 #include <QSettings>
@@ -57,7 +58,7 @@ QByteArray SetupIni(const ChannelConfigs& channels) {
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         text += Key(c, "Title").toLatin1() + '=' + IniQuoted(channels[c].Title) + '\n';
         text += Key(c, "Address").toLatin1() + "=0x" +
-                QByteArray::number(channels[c].Address, 16).toUpper().rightJustified(8, '0') + '\n';
+                FormatAddress(channels[c].Address).toLatin1() + '\n';
         text += Key(c, "Ticked").toLatin1() + '=' + IniFlag(channels[c].Enabled != 0) + '\n';
     }
     return text + '\n';

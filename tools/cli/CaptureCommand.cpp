@@ -55,7 +55,8 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     // Its rows cannot be had again: a save that fails (a full disk) keeps them beside the
     // output, as the window's recording does.
     if (options.Format == OutputFormat::Csv) {
-        csv.emplace(output.Writer(), ExportDescription{configs, {}, options.PeriodSeconds});
+        csv.emplace(output.Writer(),
+                    ExportDescription{configs, options.Scalings, options.PeriodSeconds});
         traces.SetPointListener(&*csv);
         output.RescueOnFailedCommit();
     }
@@ -167,7 +168,8 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     if (csv) {
         csv->Flush();
     } else {
-        WriteOutput(options.Format, output, traces, {configs, {}, options.PeriodSeconds});
+        WriteOutput(options.Format, output, traces,
+                    {configs, options.Scalings, options.PeriodSeconds});
     }
     const int status = ExitCodeOf(*end);
     stopSignals.ExitWithOnceCommitted(options.OutputPath, status);
