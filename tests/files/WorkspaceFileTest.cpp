@@ -97,9 +97,11 @@ TEST(WorkspaceFileTest, BadFilesAreRefusedWithAClearMessage) {
         {"ticked", replaced("Ticked3=true", "Ticked3=yes"),
          " is no workspace: [Setup] Ticked3=yes is wrong: it takes true or false."},
     };
+    // A file of its own for each: QSettings takes a file that kept its size and time stamp for
+    // the one it read before.
     for (const Case& badCase : cases) {
         SCOPED_TRACE(badCase.name);
-        const QString path = dir.filePath("bad.tracelet");
+        const QString path = dir.filePath(QString::fromLatin1(badCase.name) + ".tracelet");
         WriteWholeFile(path, badCase.bytes);
         QString error;
         EXPECT_FALSE(LoadWorkspace(path, error));
@@ -107,7 +109,7 @@ TEST(WorkspaceFileTest, BadFilesAreRefusedWithAClearMessage) {
     }
 
     // The measuring groups refuse as tracelet.ini does, naming the workspace.
-    const QString path = dir.filePath("bad.tracelet");
+    const QString path = dir.filePath("period.tracelet");
     WriteWholeFile(path, replaced("PeriodSeconds=0.000125", "PeriodSeconds=-1"));
     QString error;
     EXPECT_FALSE(LoadWorkspace(path, error));
