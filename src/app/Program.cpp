@@ -11,7 +11,7 @@ namespace tracelet {
 // The secondary windows are children of the main window, so they centre over it; being declared
 // after it, they are destroyed before it.
 Program::Program(const QString& settingsFolder, UserDialogs& dialogs,
-                 const QString& measureSettingsPath)
+                 const QString& measureSettingsPath, const QString& workspacePath)
     : port(portSettings, dialogs),
       run(traces, channelConfigs, port, linkMode, dialogs),
       measurement(LoadMeasureSettings(measureSettingsPath, &refusedMeasureSettings)),
@@ -24,6 +24,11 @@ Program::Program(const QString& settingsFolder, UserDialogs& dialogs,
     measurement.Follow(run);
     form1.AttachCommForm(commForm);
     form1.AttachWindows(aboutBox, protocolForm, terminal);
+    if (!workspacePath.isEmpty()) {
+        if (const QString error = form1.OpenWorkspace(workspacePath); !error.isEmpty()) {
+            refusedMeasureSettings.append(error);
+        }
+    }
     if (!refusedMeasureSettings.isEmpty()) {
         // Once the event loop runs: a message box's own loop during construction would take a
         // shutdown signal before anyone listens for it.

@@ -28,8 +28,10 @@ class UserDialogs;
 class Program {
   public:
     // config.dat is read from and written to settingsFolder, tracelet.ini at measureSettingsPath.
-    Program(const QString& settingsFolder, UserDialogs& dialogs,
-            const QString& measureSettingsPath);
+    // A workspace file, when given, is applied over both once the windows exist; one that does
+    // not read is reported and the program starts as without it.
+    Program(const QString& settingsFolder, UserDialogs& dialogs, const QString& measureSettingsPath,
+            const QString& workspacePath = {});
 
     // Ends the program as File > Exit does, whichever window is in front: the other windows close
     // first (the terminal keeps its settings and ends its log), then the main window (the run
@@ -43,7 +45,7 @@ class Program {
     PlotModel plot{traces};
     SerialPort port;
     AcquisitionRun run;
-    // What tracelet.ini held that made no sense, shown once the windows exist.
+    // What tracelet.ini (or the workspace) held that made no sense, shown once the windows exist.
     QStringList refusedMeasureSettings;
     Measurement measurement;
     TForm1 form1;

@@ -8,6 +8,23 @@
 
 #include <exception>
 
+namespace {
+
+// "--workspace FILE": the workspace to start from; without a file name, a message and none.
+QString WorkspaceArgument(const QStringList& arguments, tracelet::UserDialogs& dialogs) {
+    const qsizetype option = arguments.indexOf(QStringLiteral("--workspace"));
+    if (option < 0) {
+        return {};
+    }
+    if (option + 1 >= arguments.size() || arguments[option + 1].isEmpty()) {
+        dialogs.ShowMessage(QStringLiteral("--workspace needs a file name"));
+        return {};
+    }
+    return arguments[option + 1];
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     tracelet::IgnoreBrokenPipes();
     QApplication application(argc, argv);
@@ -22,7 +39,8 @@ int main(int argc, char** argv) {
     // ends, never a silent abort.
     try {
         tracelet::Program program(tracelet::SettingsFolder(), dialogs,
-                                  tracelet::MeasureSettingsPath());
+                                  tracelet::MeasureSettingsPath(),
+                                  WorkspaceArgument(application.arguments(), dialogs));
         QObject::connect(&shutdownSignals, &tracelet::SignalPipe::Requested, &application,
                          [&program] {
                              program.CloseAllWindows();

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QStringView>
+
+class QSettings;
+
 namespace tracelet {
 
 enum class TriggerEdge { Rising, Falling, Either };
@@ -20,5 +25,12 @@ struct TriggerSettings {
 
     bool operator==(const TriggerSettings&) const = default;
 };
+
+// Kept in tracelet.ini's group [Trigger], written only once the trigger was set up so the plain
+// program's file stays as it was. Each entry reads on its own: a bad one keeps its default, the
+// others still count.
+bool IsTriggerSettingsGroup(QStringView group);
+QByteArray TriggerSettingsIni(const TriggerSettings& trigger);
+TriggerSettings ReadTriggerSettings(const QSettings& ini);
 
 }  // namespace tracelet

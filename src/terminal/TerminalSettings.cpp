@@ -1,6 +1,7 @@
 #include "TerminalSettings.h"
 
-#include "files/MeasureSettingsFile.h"
+#include "common/IniText.h"
+#include "files/IniGroupsFile.h"
 
 #include <QSettings>
 
@@ -19,8 +20,8 @@ QByteArray FormatName(SendFormat format) {
     return format == SendFormat::Hex ? "Hex" : "Text";
 }
 
-std::optional<SendFormat> ReadFormat(const QSettings& ini, const QString& key) {
-    const QString text = ini.value(key).toString();
+std::optional<SendFormat> ReadFormat(const IniGroup& group, QStringView key) {
+    const QString text = group.Text(key);
     if (text == u"Hex") {
         return SendFormat::Hex;
     }
@@ -31,25 +32,25 @@ std::optional<SendFormat> ReadFormat(const QSettings& ini, const QString& key) {
 }
 
 QByteArray EncodeMacro(const Macro& macro, std::size_t index) {
-    return '[' + MacroGroup(index).toLatin1() + "]\nName=" + IniQuoted(macro.name) +
+    return IniGroupHeader(MacroGroup(index)) + "Name=" + IniQuoted(macro.name) +
            "\nContent=" + IniQuoted(macro.content) + "\nFormat=" + FormatName(macro.format) +
            "\nCrc=" + IniFlag(macro.crc) + "\nPeriodMs=" + QByteArray::number(macro.periodMs) +
            "\n\n";
 }
 
 std::optional<Macro> DecodeMacro(const QSettings& ini, std::size_t index) {
-    const QString group = MacroGroup(index) + QLatin1Char('/');
+    const IniGroup group(ini, MacroGroup(index));
     Macro macro;
-    macro.name = ini.value(group + QStringLiteral("Name")).toString();
-    macro.content = ini.value(group + QStringLiteral("Content")).toString();
-    const std::optional<SendFormat> format = ReadFormat(ini, group + QStringLiteral("Format"));
+    macro.name = group.Text(u"Name");
+    macro.content = group.Text(u"Content");
+    const std::optional<SendFormat> format = ReadFormat(group, u"Format");
     bool ok = false;
-    macro.periodMs = ini.value(group + QStringLiteral("PeriodMs"), 0).toInt(&ok);
+    macro.periodMs = group.Value(u"PeriodMs", 0).toInt(&ok);
     if (!format || !ok) {
         return std::nullopt;
     }
     macro.format = *format;
-    macro.crc = ReadIniFlag(ini, group + QStringLiteral("Crc"), false);
+    macro.crc = group.Flag(u"Crc", false);
     if (!MacroProblem(macro).isEmpty()) {
         return std::nullopt;
     }
@@ -60,13 +61,13 @@ QByteArray EncodeTerminalSettings(const TerminalSettings& settings) {
     QByteArray text;
     // Groups only once something differs from the plain terminal, so its file stays as it was.
     if (settings.lineEnding != LineEnding::CrLf || settings.dumpView || settings.timestamps) {
-        text += '[' + kOptionsGroup.toLatin1() +
-                "]\nLineEnding=" + LineEndingName(settings.lineEnding).toLatin1() +
+        text += IniGroupHeader(kOptionsGroup) +
+                "LineEnding=" + LineEndingName(settings.lineEnding).toLatin1() +
                 "\nDumpView=" + IniFlag(settings.dumpView) +
                 "\nTimestamps=" + IniFlag(settings.timestamps) + "\n\n";
     }
     if (!settings.history.empty()) {
-        text += '[' + kHistoryGroup.toLatin1() + "]\n";
+        text += IniGroupHeader(kHistoryGroup);
         for (std::size_t i = 0; i < settings.history.size(); ++i) {
             const SendInput& entry = settings.history[i];
             const QByteArray key = "Entry" + QByteArray::number(i + 1);
@@ -93,22 +94,22 @@ bool IsTerminalGroup(QStringView group) {
 TerminalSettings LoadTerminalSettings(const QString& iniPath) {
     TerminalSettings settings;
     const QSettings ini(IniPathToRead(iniPath), QSettings::IniFormat);
-    const QString options = kOptionsGroup + QLatin1Char('/');
-    if (const auto ending =
-            LineEndingFromName(ini.value(options + QStringLiteral("LineEnding")).toString())) {
+    const IniGroup options(ini, kOptionsGroup);
+    if (const auto ending = LineEndingFromName(options.Text(u"LineEnding"))) {
         settings.lineEnding = *ending;
     }
-    settings.dumpView = ReadIniFlag(ini, options + QStringLiteral("DumpView"), false);
-    settings.timestamps = ReadIniFlag(ini, options + QStringLiteral("Timestamps"), false);
+    settings.dumpView = options.Flag(u"DumpView", false);
+    settings.timestamps = options.Flag(u"Timestamps", false);
 
-    const QString history = kHistoryGroup + QStringLiteral("/Entry");
+    const IniGroup history(ini, kHistoryGroup);
     for (std::size_t i = 1; i <= SendHistory::kCapacity; ++i) {
-        const QString key = history + QString::number(i);
-        const std::optional<SendFormat> format = ReadFormat(ini, key + QStringLiteral("Format"));
-        const QString text = ini.value(key).toString();
+        const QString key = QStringLiteral("Entry") + QString::number(i);
+        const std::optional<SendFormat> format =
+            ReadFormat(history, key + QStringLiteral("Format"));
+        const QString text = history.Text(key);
         if (format && !text.isEmpty()) {
             settings.history.push_back(
-                {text, *format, ReadIniFlag(ini, key + QStringLiteral("Crc"), false)});
+                {text, *format, history.Flag(key + QStringLiteral("Crc"), false)});
         }
     }
     for (std::size_t i = 0; i < kMacroCount; ++i) {

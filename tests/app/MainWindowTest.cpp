@@ -428,8 +428,8 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
     // menu's measuring entries follow the specified ones.
     const std::pair<const char*, QStringList> menus[] = {
         {"&File",
-         {"&Open", "&Save", "Save for Matlab Analysis", "Export &CSV...", "Export &MATLAB...",
-          "&Record...", "Stop Recordin&g", "-", "&Exit"}},
+         {"&Open", "&Save", "Open Wor&kspace...", "Save &Workspace...", "Save for Matlab Analysis",
+          "Export &CSV...", "Export &MATLAB...", "&Record...", "Stop Recordin&g", "-", "&Exit"}},
         {"&Setup",
          {"Communication &Setup", "Communication &Protocol", ">Check Sum", ">CRC16 ",
           "&Variables..."}},

@@ -4,8 +4,8 @@
 #include "PipeOpenWatch.h"
 
 #include "files/AtomicSave.h"
+#include "files/IniGroupsFile.h"
 #include "files/MatExport.h"
-#include "files/MeasureSettingsFile.h"
 #include "files/NativePath.h"
 #include "files/SettingsFile.h"
 

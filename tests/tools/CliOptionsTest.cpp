@@ -1,6 +1,10 @@
 #include "CliOptions.h"
 #include "TerminalText.h"
 
+#include "files/WorkspaceFile.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace tracelet::cli {
@@ -195,15 +199,61 @@ TEST(CliOptions, RefusesWhatIsNeitherAnOptionNorAFileName) {
     }
 }
 
+// A workspace gives the port, the link mode, the channels and the scalings; the options given win,
+// before or after it. A workspace that does not read is a usage error naming the file.
+TEST(CliOptions, CaptureStartsFromAWorkspace) {
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath("board.tracelet").toLocal8Bit();
+    Workspace workspace;
+    workspace.Setup.Port = {1, 625000, 8, 1, 0, QStringLiteral("DEMO")};
+    workspace.Setup.Mode = LinkMode::Crc16;
+    workspace.Setup.Channels[0] = {0x20000008, 1, QStringLiteral("counter")};
+    workspace.Setup.Channels[1].Enabled = 0;
+    workspace.Measure.Scalings[0] = {true, 0, 2.0, 1.0, QStringLiteral("ticks")};
+    ASSERT_TRUE(SaveWorkspace(QString::fromLocal8Bit(path), workspace));
+
+    Command command =
+        ParseCommandLine(Split("capture --workspace " + path + " --frames 5 --out x.dat"));
+    const auto* capture = std::get_if<CaptureOptions>(&command);
+    ASSERT_NE(capture, nullptr) << std::get<UsageError>(command).Text.toStdString();
+    EXPECT_EQ(capture->Port, workspace.Setup.Port);
+    EXPECT_EQ(capture->Mode, LinkMode::Crc16);
+    EXPECT_EQ(capture->Channels, workspace.Setup.Channels);
+    EXPECT_EQ(capture->Scalings, workspace.Measure.Scalings);
+
+    for (const QByteArray& line :
+         {"capture --baud 9600 --addr 1f --mode sum --workspace " + path +
+              " --frames 5 --out x.dat",
+          "capture --workspace " + path +
+              " --baud 9600 --addr 1f --mode sum --frames 5 --out x.dat"}) {
+        SCOPED_TRACE(line.toStdString());
+        command = ParseCommandLine(Split(line));
+        capture = std::get_if<CaptureOptions>(&command);
+        ASSERT_NE(capture, nullptr);
+        EXPECT_EQ(capture->Port.BaudRate, 9600);
+        EXPECT_EQ(capture->Port.DevicePath, "DEMO");
+        EXPECT_EQ(capture->Mode, LinkMode::Checksum);
+        EXPECT_EQ(capture->Channels[0].Address, 0x1Fu);
+        EXPECT_EQ(capture->Channels[0].Title, "counter") << "titles stay the workspace's";
+        EXPECT_EQ(capture->Channels[2].Enabled, 0) << "--addr names every ticked channel";
+    }
+
+    command = ParseCommandLine(Split("capture --workspace " + path + "x --frames 5 --out x.dat"));
+    const auto* usage = std::get_if<UsageError>(&command);
+    ASSERT_NE(usage, nullptr);
+    EXPECT_EQ(usage->Text, "Can't open the workspace " + QString::fromLocal8Bit(path) +
+                               "x: No such file or directory");
+}
+
 // The usage lines are made from the options' own texts, every option in its place, wrapped
 // within 80 columns.
 TEST(CliOptions, UsageShowsEveryOption) {
     EXPECT_TRUE(UsageText().startsWith(
         "usage:\n"
-        "  tracelet-cli capture --port PORT [--baud N] [--data-bits 7|8]\n"
-        "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
-        "      --addr HEX[,HEX[,HEX[,HEX]]] (--frames N | --seconds S) [--idle-timeout S]\n"
-        "      [--screen-width N] [--period-us N] [--elf FW.elf]\n"
+        "  tracelet-cli capture [--workspace FILE.tracelet] --port PORT [--baud N]\n"
+        "      [--data-bits 7|8] [--parity none|odd|even] [--stop-bits 1|1.5|2]\n"
+        "      [--mode sum|crc16] --addr HEX[,HEX[,HEX[,HEX]]] (--frames N | --seconds S)\n"
+        "      [--idle-timeout S] [--screen-width N] [--period-us N] [--elf FW.elf]\n"
         "      --out FILE.(dat|mdt|csv|mat)\n"
         "  tracelet-cli convert IN.(dat|csv) OUT.(csv|mdt|dat|mat) [--period-us N]\n"
         "  tracelet-cli info IN.dat\n"

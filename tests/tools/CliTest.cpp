@@ -5,6 +5,7 @@
 #include "acquisition/ChannelConfig.h"
 #include "acquisition/ChannelTraces.h"
 #include "files/CaptureFile.h"
+#include "files/WorkspaceFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -114,6 +116,37 @@ TEST(CliEndToEnd, DemoCaptureConvertsAndDescribes) {
     const QString mat = dir.filePath(QStringLiteral("demo.mat"));
     ASSERT_EQ(RunCli({"convert", capture, mat, "--period-us", "1000"}).exitCode, 0);
     EXPECT_GT(QFileInfo(mat).size(), 8 * 400);
+}
+
+// A workspace the window saved sets the capture up: the simulated target's port, the channels with
+// their titles and the scalings of the exported values.
+TEST(CliEndToEnd, CapturesWithAWorkspacesSetup) {
+    QTemporaryDir dir;
+    Workspace workspace;
+    workspace.Setup.Port.DevicePath = kDemoDevice;
+    workspace.Setup.Port.BaudRate = 625000;
+    workspace.Setup.Channels = {{{0x20000008, 1, QStringLiteral("count")},
+                                 {0x20000000, 0, QStringLiteral("off")},
+                                 {0x20000008, 1, QStringLiteral("raw")},
+                                 {0, 0, QStringLiteral("CH4")}}};
+    workspace.Measure.Scalings[0] = {true, 0, 2.0, 0.5, QStringLiteral("half")};
+    const QString path = dir.filePath(QStringLiteral("demo.tracelet"));
+    ASSERT_TRUE(SaveWorkspace(path, workspace));
+
+    const QString csv = dir.filePath(QStringLiteral("demo.csv"));
+    const Outcome outcome =
+        RunCli({"capture", "--workspace", path, "--frames", "100", "--out", csv});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    const QList<QByteArray> lines = ReadFile(csv).split('\n');
+    ASSERT_GE(lines.size(), 101);
+    EXPECT_EQ(lines[0], "x,count [half] (20000008),off (20000000),raw (20000008),CH4 (00000000)");
+    // The same counter twice, scaled and raw; the target reads one channel after the other, so
+    // the raw word may be one further on.
+    const QList<QByteArray> row = lines[100].split(',');
+    ASSERT_EQ(row.size(), 5);
+    const double word = (row[1].toDouble() - 0.5) / 2.0;
+    EXPECT_EQ(word, std::round(word)) << lines[100].constData();
+    EXPECT_LE(std::abs(row[3].toDouble() - word), 1.0) << lines[100].constData();
 }
 
 // A recorded .csv of raw words goes into a capture and comes back out unchanged; engineering

@@ -55,7 +55,8 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     // Its rows cannot be had again: a save that fails (a full disk) keeps them beside the
     // output, as the window's recording does.
     if (options.Format == FileFormat::Csv) {
-        csv.emplace(output.Writer(), ExportDescription{configs, {}, options.PeriodSeconds});
+        csv.emplace(output.Writer(),
+                    ExportDescription{configs, options.Scalings, options.PeriodSeconds});
         traces.SetPointListener(&*csv);
         output.RescueOnFailedCommit();
     }
@@ -168,7 +169,7 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
         csv->Flush();
     } else {
         FileFormatInfoOf(options.Format)
-            .write(output, traces, {configs, {}, options.PeriodSeconds});
+            .write(output, traces, {configs, options.Scalings, options.PeriodSeconds});
     }
     const int status = ExitCodeOf(*end);
     stopSignals.ExitWithOnceCommitted(options.OutputPath, status);

@@ -8,6 +8,7 @@
 #include "common/RecordingDialogs.h"
 #include "common/StrToInt.h"
 #include "files/NativePath.h"
+#include "files/WorkspaceFile.h"
 #include "measure/SamplePeriod.h"
 #include "serial/PortOptions.h"
 
@@ -138,6 +139,8 @@ struct CaptureArguments {
     CaptureOptions options;
     bool havePort = false;
     bool haveAddresses = false;
+    bool addressesTyped = false;  // by --addr, not only from the workspace
+    QString workspacePath;
 };
 
 // A line setting, read as tracelet-target reads it.
@@ -155,6 +158,15 @@ constexpr OptionRule<CaptureArguments> PortRule{option.name, option.usage,
                                                 ApplyLineSetting<option>};
 
 const OptionRule<CaptureArguments> kCaptureRules[] = {
+    // Read before every other option, wherever it stands, so that those win.
+    {"--workspace", "[--workspace FILE.tracelet]",
+     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
+         if (value.isEmpty()) {
+             return QStringLiteral("--workspace needs a file name");
+         }
+         a.workspacePath = Text(value);
+         return std::nullopt;
+     }},
     {"--port", "--port PORT",
      [](const QByteArray& value, CaptureArguments& a) -> Refusal {
          if (!ApplyPort(Text(value), a.options.Port)) {
@@ -181,6 +193,7 @@ const OptionRule<CaptureArguments> kCaptureRules[] = {
      [](const QByteArray& value, CaptureArguments& a) -> Refusal {
          a.options.AddressEntries = Text(value);
          a.haveAddresses = true;
+         a.addressesTyped = true;
          return std::nullopt;
      }},
     {"--frames", "(--frames N | --seconds S)",
@@ -312,6 +325,22 @@ Command ParseInfo(const QList<QByteArray>& args) {
     return options;
 }
 
+// The port, link mode, channels and scalings of the workspace, taken as if given as options.
+std::optional<QString> StartFromWorkspace(CaptureArguments& arguments) {
+    QString error;
+    const std::optional<Workspace> workspace = LoadWorkspace(arguments.workspacePath, error);
+    if (!workspace) {
+        return error;
+    }
+    arguments.options.Port = workspace->Setup.Port;
+    arguments.options.Mode = workspace->Setup.Mode;
+    arguments.options.Channels = workspace->Setup.Channels;
+    arguments.options.Scalings = workspace->Measure.Scalings;
+    arguments.havePort = true;
+    arguments.haveAddresses = true;
+    return std::nullopt;
+}
+
 Command ParseCapture(const QList<QByteArray>& args) {
     CaptureArguments arguments;
     CaptureOptions& options = arguments.options;
@@ -320,6 +349,21 @@ Command ParseCapture(const QList<QByteArray>& args) {
     if (auto early = Read<CaptureArguments>(args, kCaptureRules, arguments, operands)) {
         return *early;
     }
+    if (!arguments.workspacePath.isEmpty()) {
+        // Read again over the workspace's values, so the options given win wherever they stand.
+        CaptureArguments seeded;
+        seeded.workspacePath = arguments.workspacePath;
+        if (const auto error = StartFromWorkspace(seeded)) {
+            return Fail(*error);
+        }
+        arguments = seeded;
+        operands.clear();
+        Read<CaptureArguments>(args, kCaptureRules, arguments, operands);
+        if (!arguments.addressesTyped) {
+            // --elf only reads the names of --addr; the workspace's addresses stand as they are.
+            options.ElfPath.clear();
+        }
+    }
     if (!operands.isEmpty()) {
         return Fail(QStringLiteral("capture takes options only, not '%1'").arg(Text(operands[0])));
     }
@@ -327,7 +371,7 @@ Command ParseCapture(const QList<QByteArray>& args) {
         return Fail(QStringLiteral("capture needs --port, --addr and --out"));
     }
     // With --elf the entries may be names, resolved against the file before the run.
-    if (options.ElfPath.empty()) {
+    if (options.ElfPath.empty() && arguments.addressesTyped) {
         if (const auto error = ApplyAddresses(options.AddressEntries, options.Channels)) {
             return Fail(*error);
         }
@@ -416,6 +460,8 @@ QString UsageText() {
                "Options stand before or after the file names; after -- every argument is a file\n"
                "name.\n"
                "PORT is COMn, a device path or DEMO (the built-in simulated target).\n"
+               "--workspace takes the port, link mode, channels and scalings of a workspace the\n"
+               "window saved; the options given win over it, before or after it.\n"
                "A .csv output is written while the frames arrive and keeps every one; .dat and "
                ".mdt hold\n"
                "the last 1500000. SIGINT, SIGTERM or SIGHUP ends a capture and writes what "

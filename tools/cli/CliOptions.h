@@ -4,6 +4,7 @@
 
 #include "acquisition/ChannelConfig.h"
 #include "acquisition/LinkProtocol.h"
+#include "measure/ChannelScaling.h"
 #include "serial/PortSettings.h"
 
 #include <QByteArray>
@@ -23,6 +24,7 @@ struct CaptureOptions {
     PortSettings Port;
     LinkMode Mode = LinkMode::Checksum;
     ChannelConfigs Channels;   // address and enable flag from --addr, titles CH1..CH4
+    ChannelScalings Scalings;  // from --workspace, for the exports' engineering values
     std::uint64_t Frames = 0;  // 0: run for Seconds instead
     double Seconds = 0;
     double IdleSeconds = 0;  // 0: no limit on a silent line

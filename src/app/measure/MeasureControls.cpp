@@ -48,6 +48,9 @@ MeasureControls::MeasureControls(const WindowParts& window, Parts parts)
     timeAxis_->setStatusTip(
         QStringLiteral("Label the X axis in seconds (needs a typed or measured sample period)"));
     connect(timeAxis_, &QAction::toggled, &parts_.measurement, &Measurement::SetTimeAxis);
+    // Settings applied whole (a workspace) show in the menu too.
+    connect(&parts_.measurement, &Measurement::Changed, timeAxis_,
+            [this] { timeAxis_->setChecked(parts_.measurement.Settings().TimeAxis); });
     samplePeriod_->setObjectName(QStringLiteral("SamplePeriod"));
     samplePeriod_->setStatusTip(QStringLiteral("Time between two samples of the target"));
     connect(samplePeriod_, &QAction::triggered, this, &MeasureControls::EditSamplePeriod);

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolBar>
 
@@ -176,6 +177,10 @@ void TriggerControls::ApplyControls() {
     settings.Hysteresis = hysteresis.value_or(settings.Hysteresis);
     settings.PrePercent = pre_->value();
     settings.Mode = static_cast<TriggerMode>(mode_->currentIndex());
+    Use(settings);
+}
+
+void TriggerControls::Use(const TriggerSettings& settings) {
     // Leaving a box unchanged does not arm the trigger again.
     if (!(settings == display_.Settings())) {
         display_.Configure(settings);
@@ -183,6 +188,21 @@ void TriggerControls::ApplyControls() {
         kept.Trigger = settings;
         measurement_.SetSettings(kept);
     }
+}
+
+void TriggerControls::ShowSettings(const TriggerSettings& settings) {
+    source_->setCurrentIndex(settings.Channel);
+    edge_->setCurrentIndex(static_cast<int>(settings.Edge));
+    level_->setText(NumberText(settings.Level));
+    hysteresis_->setText(NumberText(settings.Hysteresis));
+    {
+        // The share as given, not as the box rounds it.
+        const QSignalBlocker quiet(pre_);
+        pre_->setValue(static_cast<int>(std::lround(settings.PrePercent)));
+    }
+    mode_->setCurrentIndex(static_cast<int>(settings.Mode));
+    Use(settings);
+    ShowUnit();
 }
 
 void TriggerControls::ShowUnit() {

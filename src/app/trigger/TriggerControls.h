@@ -29,6 +29,8 @@ class TriggerControls : public QObject {
 
     // Before File > Open replaces the traces.
     void ReleaseForLoad() { display_.ReleaseForLoad(); }
+    // Settings from elsewhere (a workspace) into the bar's controls and the trigger, as if typed.
+    void ShowSettings(const TriggerSettings& settings);
 
   private:
     void BuildBar(QMainWindow& window);
@@ -36,6 +38,7 @@ class TriggerControls : public QObject {
     // The controls' values into the trigger; a level or hysteresis that does not read as a
     // number is refused with a message and its box shows the value in force again.
     void ApplyControls();
+    void Use(const TriggerSettings& settings);
     std::optional<double> ReadNumber(QLineEdit& edit, double current, bool nonNegative,
                                      const QString& refusal);
     void ShowUnit();

@@ -115,6 +115,12 @@ void VariablesControls::OpenRemembered() {
     }
 }
 
+void VariablesControls::Follow(const VariableAssignments& assignments) {
+    assignments_ = assignments;
+    Remember();
+    OpenRemembered();
+}
+
 void VariablesControls::OpenClick() {
     const std::optional<QString> path = parts_.dialogs.AskOpenFileName(kElfOpenDialog);
     if (!path) {

@@ -46,6 +46,9 @@ class VariablesControls : public QObject {
     // the channels assigned by name to where the file puts their variables now.
     void OpenRemembered();
 
+    // Assignments from elsewhere (a workspace): remembered, and followed as at start-up.
+    void Follow(const VariableAssignments& assignments);
+
     // Asks for a file and lists it; a file that does not read leaves the listing as it was.
     void OpenClick();
     void Assign(std::uint32_t row, std::size_t channel);

@@ -12,6 +12,7 @@
 #include "app/recording/RecorderControls.h"
 #include "app/trigger/TriggerControls.h"
 #include "app/variables/VariablesControls.h"
+#include "app/workspace/WorkspaceControls.h"
 #include "common/UserDialogs.h"
 #include "files/ApplyCapture.h"
 #include "files/FileFormats.h"
@@ -501,6 +502,7 @@ void TForm1::BuildFeatures() {
     };
     const WindowParts window{*this,
                              *File1,
+                             *SaveforMatlabAna1,
                              *fileEntriesEnd_,
                              *Setup1,
                              *View1,
@@ -521,6 +523,10 @@ void TForm1::BuildFeatures() {
         window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
         parts_.dialogs);
     variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
+    workspaceControls_ = new WorkspaceControls(
+        window, {parts_.dialogs, [this] { return RefuseWhileRunning(); },
+                 [this] { return CurrentWorkspace(); },
+                 [this](const Workspace& workspace) { ApplyWorkspace(workspace); }});
 }
 
 void TForm1::BuildStatusBar() {

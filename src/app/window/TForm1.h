@@ -44,6 +44,8 @@ class TitleEdit;
 class TriggerControls;
 class UserDialogs;
 class VariablesControls;
+class WorkspaceControls;
+struct Workspace;
 
 // The main window: toolbar, menus, plot panel, the channel controls, RUN/STOP and the status
 // bar. It wires the controls to the acquisition, the files and the other windows and keeps no
@@ -83,6 +85,10 @@ class TForm1 : public QMainWindow {
     // The text of the status bar's panels.
     QString StatusPanelText(int panel) const;
 
+    // Sets everything up as the workspace file says, as File > "Open Workspace..." does; the
+    // message saying why not when it does not read, with nothing changed.
+    QString OpenWorkspace(const QString& path);
+
   protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -105,6 +111,9 @@ class TForm1 : public QMainWindow {
     QString SettingsFilePath() const;
     void FormCreate();
     void ShowLoadedSettings();
+    // The setup as the controls show it, and another one shown in them (TForm1Workspace.cpp).
+    Workspace CurrentWorkspace();
+    void ApplyWorkspace(const Workspace& workspace);
     void FormClose();
 
     // Acquisition.
@@ -162,6 +171,7 @@ class TForm1 : public QMainWindow {
     MeasureControls* measureControls_ = nullptr;
     TriggerControls* triggerControls_ = nullptr;
     VariablesControls* variablesControls_ = nullptr;
+    WorkspaceControls* workspaceControls_ = nullptr;
 
     // Menu entries and the toolbar buttons that share them.
     QAction* LoadData1 = nullptr;

@@ -32,6 +32,7 @@ struct ChannelGroup {
 struct WindowParts {
     QMainWindow& window;
     QMenu& file;
+    QAction& fileExports;     // the first export entry: entries for whole setups go before it
     QAction& fileEntriesEnd;  // a feature's File entries go before it, above Exit
     QMenu& setup;
     QMenu& view;
