@@ -25,7 +25,8 @@ constexpr int kFormatVersion = 1;
 const std::array<const char*, 5> kParityNames{"None", "Odd", "Even", "Mark", "Space"};
 const std::array<const char*, 3> kStopBitsNames{"1", "1.5", "2"};
 const std::array<const char*, 2> kLinkModeNames{"Checksum", "Crc16"};
-constexpr int kMinDataBits = 5;
+// As the port dialog and the command line offer them.
+constexpr int kMinDataBits = 7;
 constexpr int kMaxDataBits = 8;
 // What config.dat holds: 20 characters when no zero byte ends the field.
 constexpr qsizetype kMaxTitleLength = kTitleFieldSize;
@@ -239,7 +240,7 @@ SaveResult SaveWorkspace(const QString& path, const Workspace& workspace) {
     const QByteArray text =
         IniGroupHeader(kFormatGroup) + "Format=" + QByteArray::number(kFormatVersion) + "\n\n" +
         PortIni(workspace.Setup.Port, workspace.Setup.Mode) + SetupIni(workspace.Setup.Channels) +
-        MeasureSettingsIni(workspace.Measure) + '\n';
+        MeasureSettingsIni(workspace.Measure) + '\n' + workspace.WindowGroups;
     return SaveAtomically(path, text);
 }
 

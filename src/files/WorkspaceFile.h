@@ -4,6 +4,7 @@
 #include "SettingsFile.h"
 #include "measure/MeasureSettings.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,9 @@ namespace tracelet {
 struct Workspace {
     StoredSettings Setup;
     MeasureSettings Measure;
+    // Groups of the windows above the files (the terminal's), as INI text written after the
+    // others. A load leaves it empty: each window reads its own groups from the file.
+    QByteArray WindowGroups;
 
     bool operator==(const Workspace&) const = default;
 };

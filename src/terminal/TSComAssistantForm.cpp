@@ -185,6 +185,11 @@ TerminalSettings TSComAssistantForm::CurrentSettings() const {
     return settings;
 }
 
+void TSComAssistantForm::UseSettings(const TerminalSettings& settings) {
+    ApplySettings(settings);
+    SaveSettings();
+}
+
 void TSComAssistantForm::SaveSettings() {
     const TerminalSettings settings = CurrentSettings();
     if (settingsPath_.isEmpty() || settings == savedSettings_) {

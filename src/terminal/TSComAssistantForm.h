@@ -39,6 +39,11 @@ class TSComAssistantForm : public QMainWindow {
     // Shows the window application-modal and returns once it has been closed.
     void ShowModal();
 
+    // The history, line break, macros and view choices as the window has them.
+    TerminalSettings CurrentSettings() const;
+    // Shows these choices as if the user had made them, and keeps them in the settings file.
+    void UseSettings(const TerminalSettings& settings);
+
   public slots:
     // The port summary shown in the status bar.
     void SetPortSummary(const QString& summary);
@@ -62,7 +67,6 @@ class TSComAssistantForm : public QMainWindow {
     void KeepTabOrder();
     void ConnectControls();
     void ApplySettings(const TerminalSettings& settings);
-    TerminalSettings CurrentSettings() const;
     void SaveSettings();
     void ShowStatusMessage(const QString& text);
 

@@ -57,6 +57,12 @@ std::optional<Macro> DecodeMacro(const QSettings& ini, std::size_t index) {
     return macro;
 }
 
+bool IsTerminalGroup(QStringView group) {
+    return group.startsWith(kOptionsGroup);
+}
+
+}  // namespace
+
 QByteArray EncodeTerminalSettings(const TerminalSettings& settings) {
     QByteArray text;
     // Groups only once something differs from the plain terminal, so its file stays as it was.
@@ -84,12 +90,6 @@ QByteArray EncodeTerminalSettings(const TerminalSettings& settings) {
     }
     return text;
 }
-
-bool IsTerminalGroup(QStringView group) {
-    return group.startsWith(kOptionsGroup);
-}
-
-}  // namespace
 
 TerminalSettings LoadTerminalSettings(const QString& iniPath) {
     TerminalSettings settings;

@@ -5,6 +5,7 @@
 #include "SendHistory.h"
 #include "files/AtomicSave.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -27,6 +28,8 @@ struct TerminalSettings {
 // Missing or unreadable entries keep their defaults; a macro that could not be sent as read
 // (bad content, period out of range) is left undefined.
 TerminalSettings LoadTerminalSettings(const QString& iniPath);
+// The groups as INI text; nothing for the plain terminal.
+QByteArray EncodeTerminalSettings(const TerminalSettings& settings);
 SaveResult SaveTerminalSettings(const QString& iniPath, const TerminalSettings& settings);
 
 }  // namespace tracelet

@@ -82,7 +82,9 @@ TEST(WorkspaceFileTest, BadFilesAreRefusedWithAClearMessage) {
          " is no workspace: [Port] BaudRate=fast is wrong: it takes a whole number from 1 to "
          "2147483647."},
         {"data bits", replaced("DataBits=7", "DataBits=9"),
-         " is no workspace: [Port] DataBits=9 is wrong: it takes a whole number from 5 to 8."},
+         " is no workspace: [Port] DataBits=9 is wrong: it takes a whole number from 7 to 8."},
+        {"data bits the dialog does not offer", replaced("DataBits=7", "DataBits=5"),
+         " is no workspace: [Port] DataBits=5 is wrong: it takes a whole number from 7 to 8."},
         {"parity", replaced("Parity=Even", "Parity=even"),
          " is no workspace: [Port] Parity=even is wrong: it takes one of None, Odd, Even, Mark, "
          "Space."},

@@ -22,13 +22,16 @@ TEST_F(TerminalWindowTest, SingleSendPutsExactlyTheFrameOnTheLineAndCountsIt) {
     SetInput(QStringLiteral(" 1 a  FF\t"), true);
     Click("Button_Send");
     EXPECT_EQ(Receive(3), QByteArray("\x01\x0A\xFF"));
-    EXPECT_EQ(Text("Label3"), QStringLiteral("3"));
+    // The count follows the bytes the port reports written, which may reach the peer first.
+    EXPECT_TRUE(WaitFor([&] { return Text("Label3") == QStringLiteral("3"); }))
+        << Text("Label3").toStdString();
     ASSERT_TRUE(WaitFor([&] { return send->isEnabled(); }));
 
     SetInput(QStringLiteral("AB\nC"), false);
     Click("Button_Send");
     EXPECT_EQ(Receive(5), QByteArray("AB\r\nC"));
-    EXPECT_EQ(Text("Label3"), QStringLiteral("8"));
+    EXPECT_TRUE(WaitFor([&] { return Text("Label3") == QStringLiteral("8"); }))
+        << Text("Label3").toStdString();
     ASSERT_TRUE(WaitFor([&] { return send->isEnabled(); }));
 
     // An empty frame writes nothing and counts nothing.
@@ -42,7 +45,8 @@ TEST_F(TerminalWindowTest, SingleSendPutsExactlyTheFrameOnTheLineAndCountsIt) {
     SetInput(QStringLiteral("55"), true);
     Click("Button_Send");
     EXPECT_EQ(Receive(1), QByteArray("\x55"));
-    EXPECT_EQ(Text("Label3"), QStringLiteral("1"));
+    EXPECT_TRUE(WaitFor([&] { return Text("Label3") == QStringLiteral("1"); }))
+        << Text("Label3").toStdString();
 }
 
 TEST_F(TerminalWindowTest, RefusedInputShowsWhyAndSendsNothing) {

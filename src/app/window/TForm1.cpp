@@ -523,10 +523,12 @@ void TForm1::BuildFeatures() {
         window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
         parts_.dialogs);
     variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
-    workspaceControls_ = new WorkspaceControls(
-        window, {parts_.dialogs, [this] { return RefuseWhileRunning(); },
-                 [this] { return CurrentWorkspace(); },
-                 [this](const Workspace& workspace) { ApplyWorkspace(workspace); }});
+    workspaceControls_ =
+        new WorkspaceControls(window, {parts_.dialogs, [this] { return RefuseWhileRunning(); },
+                                       [this] { return CurrentWorkspace(); },
+                                       [this](const Workspace& workspace, const QString& path) {
+                                           ApplyWorkspace(workspace, path);
+                                       }});
 }
 
 void TForm1::BuildStatusBar() {

@@ -113,7 +113,7 @@ class TForm1 : public QMainWindow {
     void ShowLoadedSettings();
     // The setup as the controls show it, and another one shown in them (TForm1Workspace.cpp).
     Workspace CurrentWorkspace();
-    void ApplyWorkspace(const Workspace& workspace);
+    void ApplyWorkspace(const Workspace& workspace, const QString& path);
     void FormClose();
 
     // Acquisition.

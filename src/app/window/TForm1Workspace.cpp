@@ -7,6 +7,7 @@
 #include "app/workspace/WorkspaceControls.h"
 #include "measure/Measurement.h"
 #include "plot/PlotWidget.h"
+#include "terminal/TSComAssistantForm.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,10 +21,11 @@ QString TForm1::OpenWorkspace(const QString& path) {
 Workspace TForm1::CurrentWorkspace() {
     CopyTitlesToConfigs();
     return {{parts_.channelConfigs, parts_.portSettings, parts_.linkMode},
-            parts_.measurement.Settings()};
+            parts_.measurement.Settings(),
+            EncodeTerminalSettings(terminal_->CurrentSettings())};
 }
 
-void TForm1::ApplyWorkspace(const Workspace& workspace) {
+void TForm1::ApplyWorkspace(const Workspace& workspace, const QString& path) {
     parts_.portSettings = workspace.Setup.Port;
     statusPanel1_->setText(BuildPortSummary(parts_.portSettings));
     if (IsCrc16(workspace.Setup.Mode)) {
@@ -41,6 +43,7 @@ void TForm1::ApplyWorkspace(const Workspace& workspace) {
     triggerControls_->ShowSettings(workspace.Measure.Trigger);
     // After the addresses, so that channels following a variable by name move to it now.
     variablesControls_->Follow(workspace.Measure.Variables);
+    terminal_->UseSettings(LoadTerminalSettings(path));
     iPlot->RequestRepaint();
 }
 

@@ -38,7 +38,7 @@ QString WorkspaceControls::Open(const QString& path) {
     QString error;
     const std::optional<Workspace> workspace = LoadWorkspace(path, error);
     if (workspace) {
-        parts_.apply(*workspace);
+        parts_.apply(*workspace, path);
     }
     return error;
 }

@@ -25,8 +25,9 @@ class WorkspaceControls : public QObject {
         // True after telling the user to stop first.
         std::function<bool()> refuseWhileRunning;
         std::function<Workspace()> current;
-        // Changes everything at once, as if the user had typed it all.
-        std::function<void(const Workspace&)> apply;
+        // Changes everything at once, as if the user had typed it all; the windows read their
+        // own groups from the file at `path`.
+        std::function<void(const Workspace&, const QString& path)> apply;
     };
 
     // Puts both entries into the File menu beside Open and Save, which also take the window's

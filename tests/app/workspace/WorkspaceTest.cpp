@@ -2,6 +2,7 @@
 #include "files/MeasureSettingsFile.h"
 #include "files/SettingsFile.h"
 #include "files/WorkspaceFile.h"
+#include "terminal/TerminalSettings.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -31,7 +32,15 @@ class WorkspaceTest : public MainWindowTest {
             QFileInfo(QStringLiteral(TRACELET_SYMBOL_FIXTURES "/demo_map")).absoluteFilePath();
         measure.Variables.ChannelNames[0] = QStringLiteral("sawtooth");
         measure.Trigger = {2, TriggerEdge::Falling, 100.0, 2.0, 25.0, TriggerMode::Normal};
+        workspace.WindowGroups = EncodeTerminalSettings(Terminal());
         return workspace;
+    }
+    static TerminalSettings Terminal() {
+        TerminalSettings terminal;
+        terminal.history = {{QStringLiteral("01 02"), SendFormat::Hex, true}};
+        terminal.lineEnding = LineEnding::Lf;
+        terminal.timestamps = true;
+        return terminal;
     }
 
     void OpenWorkspace(const QString& path) {
@@ -63,6 +72,8 @@ class WorkspaceTest : public MainWindowTest {
         EXPECT_EQ(Edit("TriggerLevel")->text().toDouble(), trigger.Level);
         EXPECT_EQ(Find<QSpinBox>("TriggerPre")->value(), static_cast<int>(trigger.PrePercent));
         EXPECT_EQ(Find<QComboBox>("TriggerMode")->currentIndex(), static_cast<int>(trigger.Mode));
+        EXPECT_EQ(EncodeTerminalSettings(program->terminal.CurrentSettings()),
+                  workspace.WindowGroups);
     }
 };
 
@@ -81,7 +92,10 @@ TEST_F(WorkspaceTest, RoundTripsEverythingTheWindowSetsUp) {
     QString error;
     const std::optional<Workspace> written = LoadWorkspace(saved, error);
     ASSERT_TRUE(written) << error.toStdString();
-    EXPECT_EQ(*written, Board());
+    Workspace withoutWindows = Board();
+    withoutWindows.WindowGroups.clear();
+    EXPECT_EQ(*written, withoutWindows);
+    EXPECT_EQ(LoadTerminalSettings(saved), Terminal());
 
     // Everything changed, by a workspace of the plain program and by hand.
     const QString plain = folder.filePath("plain.tracelet");
@@ -99,6 +113,7 @@ TEST_F(WorkspaceTest, RoundTripsEverythingTheWindowSetsUp) {
     EXPECT_EQ(LoadMeasureSettings(MeasureSettingsPath()), Board().Measure);
     const SettingsLoadResult stored = LoadSettingsFile(SettingsPath());
     EXPECT_EQ(stored.Settings, Board().Setup);
+    EXPECT_EQ(LoadTerminalSettings(MeasureSettingsPath()), Terminal());
 }
 
 // A file that does not read changes nothing and says why; a run refuses the entry as Open does.
@@ -110,7 +125,8 @@ TEST_F(WorkspaceTest, BadFileOrARunningCaptureChangesNothing) {
     file.close();
     Start();
     const Workspace before{{program->channelConfigs, program->portSettings, program->linkMode},
-                           program->measurement.Settings()};
+                           program->measurement.Settings(),
+                           {}};
     OpenWorkspace(bad);
     ASSERT_EQ(dialogs.MessageTexts().size(), 1);
     EXPECT_EQ(dialogs.MessageTexts().front(),
