@@ -75,13 +75,20 @@ constexpr TraceletMatWriter kWriter = {Create, Write, Close};
 
 }  // namespace
 
+// Everything else in the module stays hidden (see its CMakeLists.txt).
+#ifdef _WIN32
+#define TRACELET_MAT_EXPORT __declspec(dllexport)
+#else
+#define TRACELET_MAT_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 
-__attribute__((visibility("default"))) const char* tracelet_mat_writer_version() {
+TRACELET_MAT_EXPORT const char* tracelet_mat_writer_version() {
     return TRACELET_MAT_WRITER_VERSION;
 }
 
-__attribute__((visibility("default"))) const TraceletMatWriter* tracelet_mat_writer() {
+TRACELET_MAT_EXPORT const TraceletMatWriter* tracelet_mat_writer() {
     return &kWriter;
 }
 }
