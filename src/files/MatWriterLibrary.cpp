@@ -61,8 +61,13 @@ MatWriterModule Load(const QString& path) {
                 Failure(path, QStringLiteral("it is version %1, this program needs version %2")
                                   .arg(found, QStringLiteral(TRACELET_MAT_WRITER_VERSION)))};
     }
+    const TraceletMatWriter* functions = writer();
+    if (functions == nullptr) {
+        library.unload();
+        return {nullptr, Failure(path, QStringLiteral("it has no writer"))};
+    }
     // The library stays loaded: QLibrary unloads only when asked.
-    return {writer(), {}};
+    return {functions, {}};
 }
 
 }  // namespace
