@@ -3,6 +3,7 @@
 #   bin/                                  tracelet, tracelet-cli, tracelet-target
 #   lib/tracelet/tracelet-demo.elf        the DEMO target's memory map (an x86 ELF file, read
 #                                         for its symbols, never run)
+#   lib/tracelet/tracelet-mat.so          the MATLAB writer, loaded when a .mat file is written
 #   share/applications, share/icons       the menu entry and its icon
 #   share/doc/tracelet/                   copyright, changelog.gz, firmware/ (reference sources)
 # The programs find nothing through build paths. Installed (lib/tracelet beside bin/), the window
@@ -22,6 +23,9 @@ set(TRACELET_DOC_DIR share/doc/tracelet)
 
 install(TARGETS tracelet tracelet-cli tracelet-target RUNTIME DESTINATION bin)
 install(FILES ${TRACELET_DEMO_ELF} DESTINATION ${TRACELET_INSTALL_DATA_DIR})
+# A library, not a program: Debian wants it without the executable bits.
+install(TARGETS tracelet-mat LIBRARY DESTINATION ${TRACELET_INSTALL_DATA_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES packaging/tracelet.desktop DESTINATION share/applications)
 install(FILES packaging/tracelet.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES packaging/copyright DESTINATION ${TRACELET_DOC_DIR})
@@ -44,7 +48,7 @@ add_custom_command(OUTPUT ${TRACELET_CHANGELOG}.gz
 install(FILES ${TRACELET_CHANGELOG}.gz DESTINATION ${TRACELET_DOC_DIR})
 
 add_custom_target(tracelet_shipped ALL DEPENDS ${TRACELET_CHANGELOG}.gz)
-add_dependencies(tracelet_shipped tracelet tracelet-cli tracelet-target demo_elf)
+add_dependencies(tracelet_shipped tracelet tracelet-cli tracelet-target tracelet-mat demo_elf)
 
 set(CPACK_PACKAGE_NAME tracelet)
 set(CPACK_PACKAGE_VENDOR "The Tracelet developers")
@@ -67,8 +71,8 @@ statistics, recording and exports (CSV, MATLAB).
 The package holds the window (tracelet), a headless capture tool
 (tracelet-cli), a simulated target on a pseudo-terminal (tracelet-target)
 and the reference firmware sources.")
-# The libraries come from what the programs link (Qt 6, libdw, libmatio, ...); Qt's platform
-# plugins are only recommended by Qt, and without them no window opens.
+# The libraries come from what the programs and the MATLAB writer link (Qt 6, libdw, libmatio,
+# ...); Qt's platform plugins are only recommended by Qt, and without them no window opens.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme")

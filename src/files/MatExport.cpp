@@ -1,10 +1,9 @@
 #include "MatExport.h"
 
+#include "MatWriterLibrary.h"
 #include "NativePath.h"
 #include "RegularFile.h"
 #include "SaveStream.h"
-
-#include <matio.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -17,90 +16,92 @@ namespace tracelet {
 
 namespace {
 
-struct MatCloser {
-    void operator()(mat_t* file) const { Mat_Close(file); }
-};
-struct VariableFreer {
-    void operator()(matvar_t* variable) const { Mat_VarFree(variable); }
-};
-using MatVariable = std::unique_ptr<matvar_t, VariableFreer>;
+// The module's name for a column's value type; only the types it writes have one.
+template <typename Value>
+TraceletMatKind KindOf() = delete;
+template <>
+TraceletMatKind KindOf<double>() {
+    return TRACELET_MAT_DOUBLE;
+}
+template <>
+TraceletMatKind KindOf<std::int16_t>() {
+    return TRACELET_MAT_INT16;
+}
+template <>
+TraceletMatKind KindOf<std::uint32_t>() {
+    return TRACELET_MAT_UINT32;
+}
 
-// Every variable points at buffers owned here; matio neither copies nor frees them (a cell's
-// array of elements aside).
+// Every variable points at buffers owned here; the module's writer neither copies nor keeps them.
 class MatWriter {
   public:
-    explicit MatWriter(mat_t* file) : file_(file) {}
+    MatWriter(const TraceletMatWriter& module, TraceletMatFile* file)
+        : module_(module), file_(file) {}
 
     bool Ok() const { return ok_; }
     int Written() const { return written_; }
 
     template <typename Value>
-    void Column(const char* name, matio_classes kind, matio_types type,
-                std::vector<Value>& values) {
-        std::size_t dims[2] = {values.size(), 1};
-        Write(MatVariable(
-            Mat_VarCreate(name, kind, type, 2, dims, values.data(), MAT_F_DONT_COPY_DATA)));
+    void Column(const char* name, const std::vector<Value>& values) {
+        Write(name, KindOf<Value>(), values.size(), 1, values.data());
     }
 
-    void Row(const char* name, matio_classes kind, matio_types type, void* values,
-             std::size_t count) {
-        std::size_t dims[2] = {1, count};
-        Write(MatVariable(Mat_VarCreate(name, kind, type, 2, dims, values, MAT_F_DONT_COPY_DATA)));
+    template <typename Value>
+    void Row(const char* name, const std::vector<Value>& values) {
+        Write(name, KindOf<Value>(), 1, values.size(), values.data());
     }
 
-    void Scalar(const char* name, double value) {
-        Row(name, MAT_C_DOUBLE, MAT_T_DOUBLE, &value, 1);
-    }
+    void Scalar(const char* name, double value) { Write(name, TRACELET_MAT_DOUBLE, 1, 1, &value); }
 
     // A 1 x n cell array of texts, each stored as UTF-16, MATLAB's own character type.
-    void Texts(const char* name, std::vector<QString>& texts) {
-        std::vector<matvar_t*> cells;
-        for (QString& text : texts) {
-            std::size_t dims[2] = {1, static_cast<std::size_t>(text.size())};
-            cells.push_back(Mat_VarCreate(nullptr, MAT_C_CHAR, MAT_T_UINT16, 2, dims, text.data(),
-                                          MAT_F_DONT_COPY_DATA));
+    void Texts(const char* name, const std::vector<QString>& texts) {
+        std::vector<TraceletMatText> cells;
+        for (const QString& text : texts) {
+            cells.push_back({reinterpret_cast<const std::uint16_t*>(text.utf16()),
+                             static_cast<std::size_t>(text.size())});
         }
-        std::size_t dims[2] = {1, cells.size()};
-        // Copied, the array of elements belongs to the cell, which then frees the elements with
-        // it (their texts stay ours); a cell that does not own its array frees nothing.
-        Write(MatVariable(Mat_VarCreate(name, MAT_C_CELL, MAT_T_CELL, 2, dims, cells.data(), 0)));
+        Write(name, TRACELET_MAT_TEXTS, 1, cells.size(), cells.data());
     }
 
   private:
-    void Write(MatVariable variable) {
-        ok_ = ok_ && variable && Mat_VarWrite(file_, variable.get(), MAT_COMPRESSION_NONE) == 0;
+    void Write(const char* name, TraceletMatKind kind, std::size_t rows, std::size_t columns,
+               const void* data) {
+        const TraceletMatVariable variable = {name, static_cast<std::int32_t>(kind), rows, columns,
+                                              data};
+        ok_ = ok_ && module_.write(file_, &variable) != 0;
         written_ += ok_ ? 1 : 0;
     }
 
-    mat_t* file_;
+    const TraceletMatWriter& module_;
+    TraceletMatFile* file_;
     bool ok_ = true;
     int written_ = 0;
 };
 
 // Writes every variable; the number of top-level elements written goes to `elements`.
-bool WriteVariables(const std::filesystem::path& path, const ChannelTraces& traces,
-                    const ExportDescription& description, int& elements) {
+bool WriteVariables(const TraceletMatWriter& module, const std::filesystem::path& path,
+                    const ChannelTraces& traces, const ExportDescription& description,
+                    int& elements) {
     const ChannelConfigs& configs = description.Configs;
     const ChannelScalings& scalings = description.Scalings;
     const std::optional<double> periodSeconds = description.PeriodSeconds;
-    std::unique_ptr<mat_t, MatCloser> file(
-        Mat_CreateVer(path.string().c_str(), "Tracelet traces", MAT_FT_MAT5));
-    if (!file) {
+    TraceletMatFile* file = module.create(path.string().c_str());
+    if (file == nullptr) {
         return false;
     }
-    MatWriter writer(file.get());
+    MatWriter writer(module, file);
     const auto count = static_cast<std::size_t>(traces.GetCount());
 
     std::vector<double> column(count);
     for (std::size_t i = 0; i < count; ++i) {
         column[i] = traces[0].GetDataX(static_cast<std::int32_t>(i));
     }
-    writer.Column("x", MAT_C_DOUBLE, MAT_T_DOUBLE, column);
+    writer.Column("x", column);
     if (periodSeconds) {
         for (double& x : column) {
             x *= *periodSeconds;
         }
-        writer.Column("t", MAT_C_DOUBLE, MAT_T_DOUBLE, column);
+        writer.Column("t", column);
     }
 
     std::vector<std::int16_t> words(count);
@@ -112,8 +113,8 @@ bool WriteVariables(const std::filesystem::path& path, const ChannelTraces& trac
         }
         const QByteArray raw = QStringLiteral("ch%1").arg(c + 1).toLatin1();
         const QByteArray scaled = raw + "_value";
-        writer.Column(raw.constData(), MAT_C_INT16, MAT_T_INT16, words);
-        writer.Column(scaled.constData(), MAT_C_DOUBLE, MAT_T_DOUBLE, column);
+        writer.Column(raw.constData(), words);
+        writer.Column(scaled.constData(), column);
     }
 
     std::vector<QString> titles;
@@ -128,15 +129,15 @@ bool WriteVariables(const std::filesystem::path& path, const ChannelTraces& trac
     }
     writer.Texts("titles", titles);
     writer.Texts("units", units);
-    writer.Row("addresses", MAT_C_UINT32, MAT_T_UINT32, addresses.data(), addresses.size());
-    writer.Row("enabled", MAT_C_DOUBLE, MAT_T_DOUBLE, enabled.data(), enabled.size());
+    writer.Row("addresses", addresses);
+    writer.Row("enabled", enabled);
     if (periodSeconds) {
         writer.Scalar("period", *periodSeconds);
     }
     const bool written = writer.Ok();
     elements = writer.Written();
     // Closing flushes the last bytes; a full disk can show only here.
-    return Mat_Close(file.release()) == 0 && written;
+    return module.close(file) != 0 && written;
 }
 
 // matio counts a short write (a full disk, a file-size limit) as success, so the written file
@@ -187,10 +188,15 @@ QString WriteErrorLeftByMatio() {
 
 void WriteMatFile(SaveStream& output, const ChannelTraces& traces,
                   const ExportDescription& description) {
+    const MatWriterModule module = LoadMatWriter();
+    if (module.Writer == nullptr) {
+        output.Writer().MarkFailed(module.Error);
+        return;
+    }
     // matio writes the temporary file by its name; the stream then renames it into place.
     errno = 0;
     int elements = 0;
-    if (!WriteVariables(output.TemporaryPath(), traces, description, elements) ||
+    if (!WriteVariables(*module.Writer, output.TemporaryPath(), traces, description, elements) ||
         !ElementsComplete(output.TemporaryPath(), elements)) {
         output.Writer().MarkFailed(WriteErrorLeftByMatio());
     }

@@ -1,8 +1,9 @@
 #include "SettingsLocation.h"
 
+#include "InstallLayout.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -17,13 +18,6 @@ bool CanCreateFileIn(const QString& folder) {
     return probe.open();
 }
 
-// The install rules put the programs into <prefix>/bin and their data into <prefix>/<data dir>;
-// a build tree or a folder the user copied the program into has no such neighbour.
-bool IsInstalledProgramFolder(const QString& applicationFolder) {
-    const QDir folder(applicationFolder);
-    return QFileInfo(folder.filePath(QStringLiteral("../" TRACELET_INSTALL_DATA_DIR))).isDir();
-}
-
 }  // namespace
 
 QString SettingsFilePath(const QString& folder) {
@@ -33,7 +27,7 @@ QString SettingsFilePath(const QString& folder) {
 QString ChooseSettingsFolder(const QString& applicationFolder, const QString& fallbackFolder) {
     // An installed program keeps its settings per user even where it could write beside itself
     // (run as root, /usr/bin is writable): one user's file must not become every user's.
-    if (!IsInstalledProgramFolder(applicationFolder) && CanCreateFileIn(applicationFolder)) {
+    if (!InstalledDataFolder(applicationFolder) && CanCreateFileIn(applicationFolder)) {
         return applicationFolder;
     }
     QDir().mkpath(fallbackFolder);

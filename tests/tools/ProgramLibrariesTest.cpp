@@ -58,16 +58,31 @@ TEST(ProgramLibrariesTest, HeadlessProgramsNeedNoWindowLibraries) {
     }
 }
 
+bool NeedsLibrary(const std::vector<std::string>& needed, const char* part) {
+    return std::any_of(needed.begin(), needed.end(), [&](const std::string& library) {
+        return library.find(part) != std::string::npos;
+    });
+}
+
+// matio brings HDF5, curl, TLS and more, whose loading would cost every start: the programs load
+// the MATLAB writer module only when they write a .mat file.
+TEST(ProgramLibrariesTest, ProgramsNeedNoMatlabLibrary) {
+    for (const char* program : {"tracelet", "tracelet-cli", "tracelet-target"}) {
+        SCOPED_TRACE(program);
+        const std::vector<std::string> needed = NeededLibraries(testing::ToolPath(program));
+        EXPECT_FALSE(needed.empty());
+        EXPECT_FALSE(NeedsLibrary(needed, "libmatio"));
+        EXPECT_FALSE(NeedsLibrary(needed, "libhdf5"));
+    }
+    // The check sees matio where it is.
+    EXPECT_TRUE(NeedsLibrary(NeededLibraries(TRACELET_MAT_WRITER_MODULE), "libmatio"));
+}
+
 // The check itself must be able to see a window library where there is one.
 TEST(ProgramLibrariesTest, SeesTheWindowLibrariesOfTheWindowProgram) {
     const std::vector<std::string> needed = NeededLibraries(testing::ToolPath("tracelet"));
-    const auto names = [&](const char* part) {
-        return std::any_of(needed.begin(), needed.end(), [&](const std::string& library) {
-            return library.find(part) != std::string::npos;
-        });
-    };
-    EXPECT_TRUE(names("Qt6Widgets"));
-    EXPECT_TRUE(names("Qt6Gui"));
+    EXPECT_TRUE(NeedsLibrary(needed, "Qt6Widgets"));
+    EXPECT_TRUE(NeedsLibrary(needed, "Qt6Gui"));
 }
 
 }  // namespace
