@@ -62,8 +62,10 @@ void ChannelTrace::AddRepeatedXY(double x, double y, std::uint32_t count) {
     }
     const std::int16_t sample = ToSample(y);
     for (std::uint32_t i = 0; i < count; ++i) {
-        Store(sample);
+        StoreInRing(sample);
     }
+    envelope_.AppendRepeated(appended_, count, sample);
+    appended_ += count;
     if (listener_ != nullptr) {
         listener_->RunAppended(*this, SequenceX(appended_ - count), SequenceX(appended_ - 1),
                                ReadWord(sample));
@@ -71,6 +73,13 @@ void ChannelTrace::AddRepeatedXY(double x, double y, std::uint32_t count) {
 }
 
 std::size_t ChannelTrace::Store(std::int16_t sample) {
+    const std::size_t slot = StoreInRing(sample);
+    envelope_.Append(appended_, sample);
+    ++appended_;
+    return slot;
+}
+
+std::size_t ChannelTrace::StoreInRing(std::int16_t sample) {
     std::size_t slot;
     if (count_ < capacity_) {
         slot = Slot(count_);
@@ -80,8 +89,6 @@ std::size_t ChannelTrace::Store(std::int16_t sample) {
         start_ = start_ + 1 == static_cast<std::size_t>(capacity_) ? 0 : start_ + 1;
     }
     data_[slot] = sample;
-    envelope_.Append(appended_, sample);
-    ++appended_;
     return slot;
 }
 

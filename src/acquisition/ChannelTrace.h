@@ -122,6 +122,8 @@ class ChannelTrace {
   private:
     // Puts the sample into the ring and the envelope; returns its slot.
     std::size_t Store(std::int16_t sample);
+    // The ring's part of it.
+    std::size_t StoreInRing(std::int16_t sample);
     std::size_t Slot(std::int32_t index) const {
         std::size_t slot = start_ + static_cast<std::size_t>(index);
         return slot >= static_cast<std::size_t>(capacity_)

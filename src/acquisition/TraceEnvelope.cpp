@@ -29,6 +29,26 @@ void TraceEnvelope::Reserve(std::int32_t capacity) {
     }
 }
 
+void TraceEnvelope::AppendRepeated(std::uint64_t first, std::uint64_t count, std::int16_t word) {
+    if (count == 0) {
+        return;
+    }
+    const std::int16_t value = reading_.Key(word);
+    const std::uint64_t last = first + count - 1;
+    for (Level& level : levels_) {
+        for (std::uint64_t index = first >> level.shift; index <= last >> level.shift; ++index) {
+            SampleRange& bucket = level.buckets[index & level.mask];
+            if ((index << level.shift) >= first) {
+                // The bucket's first sample is among these: it starts afresh.
+                bucket = {value, value};
+            } else {
+                bucket.min = std::min(bucket.min, value);
+                bucket.max = std::max(bucket.max, value);
+            }
+        }
+    }
+}
+
 SampleRange TraceEnvelope::Query(std::uint64_t begin, std::uint64_t end, const std::int16_t* ring,
                                  std::uint64_t capacity) const {
     // Merged as keys in signed order, returned as the words they stand for.

@@ -59,6 +59,10 @@ class TraceEnvelope {
     SampleRange Query(std::uint64_t begin, std::uint64_t end, const std::int16_t* ring,
                       std::uint64_t capacity) const;
 
+    // Takes `count` samples of the same word, numbered first, first + 1, ...: the same buckets as
+    // that many Appends, at the cost of the buckets they touch.
+    void AppendRepeated(std::uint64_t first, std::uint64_t count, std::int16_t word);
+
     int LevelCount() const { return static_cast<int>(levels_.size()); }
 
   private:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace tracelet {
 namespace {
 
@@ -101,38 +103,55 @@ TEST(ChannelTraces, ARepeatedPointStoresWhatSingleAppendsStore) {
         int points = 0;
         std::vector<std::array<double, 3>> runs;
     };
-    for (std::uint32_t count : {0u, 5u, 10u, 23u}) {
+    // After 13 points the run starts inside a bucket, after 16 on a bucket's first sample.
+    for (const auto& [capacity, before, count] : {std::tuple{10, 13, 0u},
+                                                  {10, 13, 5u},
+                                                  {100, 16, 20u},
+                                                  {10, 13, 23u},
+                                                  {100, 13, 230u},
+                                                  {100, 16, 230u}}) {
+        SCOPED_TRACE(testing::Message() << "capacity " << capacity << ", " << before
+                                        << " points before, count " << count);
         ChannelTraces bulk;
         ChannelTraces single;
-        bulk.SetRingBufferSize(10);
-        single.SetRingBufferSize(10);
+        bulk.SetRingBufferSize(capacity);
+        single.SetRingBufferSize(capacity);
         RunRecorder heard;
         bulk[2].SetAppendListener(&heard);
+        // Points before the run, unlike it, so that the run merges into their buckets.
+        for (int i = 0; i < before; ++i) {
+            const SampleValues before{static_cast<std::int16_t>(i * 5 - 40), -9, 1, 0};
+            bulk.AddPoint(100 + i, before);
+            single.AddPoint(100 + i, before);
+        }
         const SampleValues samples{-3, 0, 7, 32767};
-        bulk.AddPoint(100, samples);
-        single.AddPoint(100, samples);
-        bulk.AddRepeatedPoint(101, samples, count);
+        bulk.AddRepeatedPoint(100 + before, samples, count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            single.AddPoint(101 + i, samples);
+            single.AddPoint(100 + before + i, samples);
         }
         for (std::size_t c = 0; c < kChannelCount; ++c) {
-            ASSERT_EQ(bulk[c].GetCount(), single[c].GetCount()) << count;
+            ASSERT_EQ(bulk[c].GetCount(), single[c].GetCount());
             for (std::int32_t i = 0; i < bulk[c].GetCount(); ++i) {
-                EXPECT_EQ(bulk[c].GetDataX(i), single[c].GetDataX(i)) << count << " " << i;
-                EXPECT_EQ(bulk[c].Sample(i), single[c].Sample(i)) << count << " " << i;
+                EXPECT_EQ(bulk[c].GetDataX(i), single[c].GetDataX(i)) << i;
+                EXPECT_EQ(bulk[c].Sample(i), single[c].Sample(i)) << i;
             }
             const std::uint64_t end = bulk[c].AppendedSinceClear();
-            const SampleRange bulkRange = bulk[c].MinMax(bulk[c].FirstSequence(), end);
-            const SampleRange singleRange = single[c].MinMax(single[c].FirstSequence(), end);
-            EXPECT_EQ(bulkRange.min, singleRange.min) << count;
-            EXPECT_EQ(bulkRange.max, singleRange.max) << count;
+            for (std::uint64_t from = bulk[c].FirstSequence(); from < end; ++from) {
+                for (std::uint64_t to = from + 1; to <= end; ++to) {
+                    const SampleRange got = bulk[c].MinMax(from, to);
+                    const SampleRange want = single[c].MinMax(from, to);
+                    ASSERT_EQ(got.min, want.min) << from << ".." << to;
+                    ASSERT_EQ(got.max, want.max) << from << ".." << to;
+                }
+            }
         }
-        EXPECT_EQ(heard.points, 1) << count;
+        EXPECT_EQ(heard.points, before);
         if (count == 0) {
             EXPECT_TRUE(heard.runs.empty());
         } else {
-            ASSERT_EQ(heard.runs.size(), 1u) << count;
-            EXPECT_EQ(heard.runs[0], (std::array<double, 3>{101, 100.0 + count, 7})) << count;
+            ASSERT_EQ(heard.runs.size(), 1u);
+            EXPECT_EQ(heard.runs[0],
+                      (std::array<double, 3>{100.0 + before, 99.0 + before + count, 7}));
         }
     }
 }
