@@ -17,14 +17,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace tracelet {
 
 class UserDialogs;
 
 // The whole program's object graph, built once in this order: the shared values, the plot model,
-// the port, the acquisition, then the five windows (the main window first, so that it reads the
-// settings file before any other window exists). Tests build their own, each with its own settings
-// folder.
+// the port, the acquisition, then the main window, which reads the settings files; the other four
+// windows follow when first asked for. Tests build their own, each with its own settings folder.
 class Program {
   public:
     // config.dat is read from and written to settingsFolder, tracelet.ini at measureSettingsPath.
@@ -49,10 +50,22 @@ class Program {
     QStringList refusedMeasureSettings;
     Measurement measurement;
     TForm1 form1;
-    TCommForm commForm;
-    TAboutBox aboutBox;
-    TProtocolForm protocolForm;
-    TSComAssistantForm terminal;
+
+    // The other windows, built when first asked for: start-up pays for the main window alone.
+    TCommForm& CommForm();
+    TAboutBox& AboutBox();
+    TProtocolForm& ProtocolForm();
+    TSComAssistantForm& Terminal();
+
+  private:
+    UserDialogs& dialogs_;
+    QString measureSettingsPath_;
+    // Children of the main window, so they centre over it; being declared after it, they are
+    // destroyed before it.
+    std::unique_ptr<TCommForm> commForm_;
+    std::unique_ptr<TAboutBox> aboutBox_;
+    std::unique_ptr<TProtocolForm> protocolForm_;
+    std::unique_ptr<TSComAssistantForm> terminal_;
 };
 
 }  // namespace tracelet

@@ -240,20 +240,31 @@ bool SerialPort::DeviceBackend::StartWrite(const QByteArray& bytes) {
     return true;
 }
 
-void SerialPort::DeviceBackend::CheckPendingWrite() {
-    if (!writePending_) {
-        return;
-    }
+qint64 SerialPort::DeviceBackend::ReportLeftBytes() {
     const qint64 queued = port_.bytesToWrite() + DriverOutputQueue(port_);
     const qint64 left = std::max(writeSize_ - queued, writeLeft_);
     if (left > writeLeft_) {
         const qint64 more = left - writeLeft_;
         writeLeft_ = left;
         ReportBytesWritten(more);
-        // A listener may have closed or purged the port.
-        if (!writePending_) {
-            return;
-        }
+    }
+    return queued;
+}
+
+void SerialPort::DeviceBackend::SettleWrite() {
+    if (writePending_) {
+        ReportLeftBytes();
+    }
+}
+
+void SerialPort::DeviceBackend::CheckPendingWrite() {
+    if (!writePending_) {
+        return;
+    }
+    const qint64 queued = ReportLeftBytes();
+    // A listener may have closed or purged the port.
+    if (!writePending_) {
+        return;
     }
     if (queued == 0) {
         FinishPendingWrite(true);

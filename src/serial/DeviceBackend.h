@@ -20,6 +20,7 @@ class SerialPort::DeviceBackend : public SerialPort::Backend {
     void Purge() override;
     bool StartWrite(const QByteArray& bytes) override;
     bool WritePending() const override { return writePending_; }
+    void SettleWrite() override;
     bool AccessRefused() const override { return accessRefused_; }
 
   private:
@@ -28,6 +29,9 @@ class SerialPort::DeviceBackend : public SerialPort::Backend {
     // passes, without running the event loop.
     bool HandOverOutput(const QDeadlineTimer& deadline);
     void CheckPendingWrite();
+    // Reports the bytes of the pending write that left since the last report; returns how many
+    // are still queued.
+    qint64 ReportLeftBytes();
     void FinishPendingWrite(bool ok);
     void HandleError(QSerialPort::SerialPortError error);
 

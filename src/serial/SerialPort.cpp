@@ -92,6 +92,7 @@ void SerialPort::PurgePort() {
     if (backend_ == nullptr) {
         return;
     }
+    backend_->SettleWrite();
     const bool writeAborted = backend_->WritePending();
     backend_->Purge();
     if (writeAborted) {
@@ -141,6 +142,9 @@ void SerialPort::HandleWriteStalled(Backend& from) {
 }
 
 bool SerialPort::ReleaseBackend() {
+    if (backend_ != nullptr) {
+        backend_->SettleWrite();
+    }
     Backend* backend = std::exchange(backend_, nullptr);
     if (backend == nullptr) {
         return false;

@@ -32,6 +32,9 @@ class SerialPort::Backend : public QObject {
     virtual void Purge() = 0;
     virtual bool StartWrite(const QByteArray& bytes) = 0;
     virtual bool WritePending() const = 0;
+    // Reports what of a pending write has left by now, so that a close or a purge drops only
+    // what the far end never got.
+    virtual void SettleWrite() {}
     // After a failed Open: the system refused the device to this user (not missing, not busy).
     virtual bool AccessRefused() const { return false; }
 

@@ -73,7 +73,7 @@ TEST_F(DesktopFocusTest, NextRunFollowsTheDataWhateverEndedTheRun) {
         {"STOP clicked", kDemoDevice, [this] { RealClick(*Button("Stop")); }},
         {"device lost while the protocol help is active", pty.SlavePath(),
          [this, &pty] {
-             WithModalActive("CommunicationProcole1", program->protocolForm, [&] {
+             WithModalActive("CommunicationProcole1", program->ProtocolForm(), [&] {
                  pty.CloseMaster();
                  EXPECT_TRUE(BecomesIdle());
                  RealKey("Escape");
@@ -81,13 +81,13 @@ TEST_F(DesktopFocusTest, NextRunFollowsTheDataWhateverEndedTheRun) {
          }},
         {"terminal opened from the menu, closed by the window manager", kDemoDevice,
          [this] {
-             WithModalActive("DuzEzoruZevazired1", program->terminal, [] { RealKey("alt+F4"); });
+             WithModalActive("DuzEzoruZevazired1", program->Terminal(), [] { RealKey("alt+F4"); });
          }},
         {"failed reopen from the port dialog", kDemoDevice,
          [this] {
              program->portSettings.DevicePath = "/dev/tracelet-no-such-port";
-             WithModalActive("CommunicationNoSetup1", program->commForm, [&] {
-                 RealClick(*program->commForm.findChild<QPushButton*>("Button1"));
+             WithModalActive("CommunicationNoSetup1", program->CommForm(), [&] {
+                 RealClick(*program->CommForm().findChild<QPushButton*>("Button1"));
              });
          }},
     };

@@ -560,9 +560,9 @@ TEST_F(MainWindowTest, StatusBarClickAndMenuEntryOpenTheDialogAndRefreshTheSumma
     Start();
     const auto pickEvenThenExit = [this] {
         WhenModalIsUp([this] {
-            auto* parity = program->commForm.findChild<QComboBox*>("ComboBox3");
+            auto* parity = program->CommForm().findChild<QComboBox*>("ComboBox3");
             PickEntry(*parity, program->portSettings.Parity == 2 ? "Odd" : "Even");
-            program->commForm.findChild<QPushButton*>("Exit")->click();
+            program->CommForm().findChild<QPushButton*>("Exit")->click();
         });
     };
     pickEvenThenExit();
@@ -579,14 +579,14 @@ TEST_F(MainWindowTest, StatusBarClickAndMenuEntryOpenTheDialogAndRefreshTheSumma
 
 TEST_F(MainWindowTest, TerminalSetupOpensTheDialogAndRefreshesTheTerminalSummary) {
     Start();
-    auto* terminalSummary = program->terminal.findChild<QLabel*>("StatusText");
+    auto* terminalSummary = program->Terminal().findChild<QLabel*>("StatusText");
     ASSERT_NE(terminalSummary, nullptr);
     EXPECT_EQ(terminalSummary->text(), kBuiltInSummary);
     WhenModalIsUp([this] {
-        PickEntry(*program->commForm.findChild<QComboBox*>("ComboBox3"), "Even");
-        program->commForm.findChild<QPushButton*>("Exit")->click();
+        PickEntry(*program->CommForm().findChild<QComboBox*>("ComboBox3"), "Even");
+        program->CommForm().findChild<QPushButton*>("Exit")->click();
     });
-    program->terminal.findChild<QAction*>("DAzoSetup")->trigger();
+    program->Terminal().findChild<QAction*>("DAzoSetup")->trigger();
     EXPECT_TRUE(terminalSummary->text().endsWith("|EVENPARITY|ONESTOPBIT  "));
     EXPECT_EQ(Window().StatusPanelText(1), terminalSummary->text()) << "no stale main summary";
 }
@@ -595,7 +595,7 @@ TEST_F(MainWindowTest, FailedReopenDuringARunStopsIt) {
     Start();
     StartDemoRun();
     program->portSettings.DevicePath = QStringLiteral("/dev/tracelet-no-such-port");
-    WhenModalIsUp([this] { program->commForm.findChild<QPushButton*>("Button1")->click(); });
+    WhenModalIsUp([this] { program->CommForm().findChild<QPushButton*>("Button1")->click(); });
     Action("CommunicationNoSetup1")->trigger();
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Open /dev/tracelet-no-such-port Err!"});
     ExpectIdle();
@@ -610,8 +610,8 @@ TEST_F(MainWindowTest, ReopenDuringARunKeepsItGoing) {
     StartDemoRun();
     ASSERT_TRUE(PointsArrive());
     WhenModalIsUp([this] {
-        PickEntry(*program->commForm.findChild<QComboBox*>("ComboBox2"), "625000");
-        program->commForm.findChild<QPushButton*>("Button1")->click();
+        PickEntry(*program->CommForm().findChild<QComboBox*>("ComboBox2"), "625000");
+        program->CommForm().findChild<QPushButton*>("Button1")->click();
     });
     Action("CommunicationNoSetup1")->trigger();
     EXPECT_TRUE(program->run.IsRunning());
@@ -636,7 +636,7 @@ TEST_F(MainWindowTest, TerminalEntryStopsTheRunFirst) {
         bool portInUse = true;
         WhenModalIsUp([this, &portInUse] {
             portInUse = program->run.IsRunning() || program->port.IsOpen();
-            program->terminal.close();
+            program->Terminal().close();
         });
         Action("DuzEzoruZevazired1")->trigger();
         EXPECT_FALSE(portInUse);
@@ -648,7 +648,7 @@ TEST_F(MainWindowTest, TerminalEntryStopsTheRunFirst) {
     openTerminal();
 
     // Without a run, a port left open by the settings dialog's OK is closed too.
-    WhenModalIsUp([this] { program->commForm.findChild<QPushButton*>("Button1")->click(); });
+    WhenModalIsUp([this] { program->CommForm().findChild<QPushButton*>("Button1")->click(); });
     Action("CommunicationNoSetup1")->trigger();
     ASSERT_TRUE(program->port.IsOpen());
     openTerminal();

@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, ClosingAllWindowsEndsAsExitDoes) {
     WhenModalIsUp([this] { program->CloseAllWindows(); });
     Action("CommunicationProcole1")->trigger();  // returns once the help window closed
 
-    EXPECT_FALSE(program->protocolForm.isVisible());
+    EXPECT_FALSE(program->ProtocolForm().isVisible());
     EXPECT_FALSE(Window().isVisible());
     EXPECT_FALSE(program->run.IsRunning());
     EXPECT_GT(ReadFile(recording).count('\n'), 20) << "the recording is committed";

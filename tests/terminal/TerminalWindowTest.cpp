@@ -106,9 +106,12 @@ TEST_F(TerminalWindowTest, ClosingTheWindowClosesThePortAndKeepsTexts) {
     form.show();
     EXPECT_EQ(Text("Button_OpenClose"), QStringLiteral("Open"));
     EXPECT_EQ(Text("Label2"), QStringLiteral(" Closed!"));
-    EXPECT_TRUE(Child<QPushButton>("Button_Send")->isEnabled());
+    // The port's reports of what left reach the send pane through the event loop; a close
+    // settles them first, so the byte the far end got is counted.
+    EXPECT_TRUE(WaitFor([&] { return Child<QPushButton>("Button_Send")->isEnabled(); }));
     EXPECT_EQ(Text("Label1"), QStringLiteral("2"));
-    EXPECT_EQ(Text("Label3"), QStringLiteral("1"));
+    EXPECT_TRUE(WaitFor([&] { return Text("Label3") == QStringLiteral("1"); }))
+        << Text("Label3").toStdString();
     EXPECT_EQ(Display().toPlainText(), QStringLiteral("12 34 "));
     EXPECT_EQ(Child<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("AA"));
     EXPECT_EQ(Child<QLineEdit>("Edit1")->text(), QStringLiteral("250"));

@@ -124,6 +124,7 @@ TForm1::TForm1(Parts parts)
     connect(&parts_.run, &AcquisitionRun::RunningChanged, this, &TForm1::RunningChanged);
     WirePlot();
     FormCreate();
+    statusPanel1_->setText(BuildPortSummary(parts_.portSettings));
     // After config.dat, so that channels following a variable by name move to its address now.
     variablesControls_->OpenRemembered();
 }
@@ -574,8 +575,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::AttachCommForm(TCommForm& commForm) {
-    commForm_ = &commForm;
-    statusPanel1_->setText(commForm.PortSummary());
     // OK reopens the port; a run goes on with it, or ends as STOP ends it when the reopen failed.
     connect(&commForm, &TCommForm::PortReopened, this, [this](bool opened) {
         if (!opened && parts_.run.IsRunning()) {
@@ -584,24 +583,21 @@ void TForm1::AttachCommForm(TCommForm& commForm) {
     });
 }
 
-void TForm1::AttachWindows(TAboutBox& aboutBox, TProtocolForm& protocolForm,
-                           TSComAssistantForm& terminal) {
-    aboutBox_ = &aboutBox;
-    protocolForm_ = &protocolForm;
-    terminal_ = &terminal;
-    connect(&terminal, &TSComAssistantForm::SetupRequested, this, [this] {
-        Guarded([this] {
-            commForm_->exec();
-            terminal_->SetPortSummary(commForm_->PortSummary());
+void TForm1::AttachTerminal(TSComAssistantForm& terminal) {
+    connect(&terminal, &TSComAssistantForm::SetupRequested, this, [this, &terminal] {
+        Guarded([this, &terminal] {
+            TCommForm& commForm = parts_.windows.commForm();
+            commForm.exec();
+            terminal.SetPortSummary(commForm.PortSummary());
             // The main window's summary must not go stale while the terminal is in front.
-            statusPanel1_->setText(commForm_->PortSummary());
+            statusPanel1_->setText(commForm.PortSummary());
         });
     });
     // Settings changed from the main window since the terminal was last shown reach its status
     // bar when it opens the port.
     connect(&terminal, &TSComAssistantForm::PortOpened, this,
-            [this] { terminal_->SetPortSummary(commForm_->PortSummary()); });
-    terminal.SetPortSummary(commForm_->PortSummary());
+            [this, &terminal] { terminal.SetPortSummary(statusPanel1_->text()); });
+    terminal.SetPortSummary(statusPanel1_->text());
 }
 
 // ---- Start-up and shutdown ----
@@ -846,13 +842,14 @@ void TForm1::ComChkCrcClick() {
 }
 
 void TForm1::CommunicationNoSetup1Click() {
-    commForm_->exec();
-    statusPanel1_->setText(commForm_->PortSummary());
+    TCommForm& commForm = parts_.windows.commForm();
+    commForm.exec();
+    statusPanel1_->setText(commForm.PortSummary());
 }
 
 void TForm1::DuzEzoruZevazired1Click() {
     StopClick();
-    terminal_->ShowModal();
+    parts_.windows.terminal().ShowModal();
 }
 
 void TForm1::Calc1Click() {
@@ -864,11 +861,11 @@ void TForm1::Notepad1Click() {
 }
 
 void TForm1::About1Click() {
-    aboutBox_->exec();
+    parts_.windows.aboutBox().exec();
 }
 
 void TForm1::CommunicationProcole1Click() {
-    protocolForm_->exec();
+    parts_.windows.protocolForm().exec();
 }
 
 void TForm1::Exit1Click() {

@@ -54,6 +54,15 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
     // The program's shared values, created by the caller before the window and outliving it.
+    // The other windows, each built when it is first asked for, so that start-up pays for the
+    // main window alone.
+    struct OtherWindows {
+        std::function<TCommForm&()> commForm;
+        std::function<TAboutBox&()> aboutBox;
+        std::function<TProtocolForm&()> protocolForm;
+        std::function<TSComAssistantForm&()> terminal;
+    };
+
     struct Parts {
         PortSettings& portSettings;
         LinkMode& linkMode;
@@ -66,6 +75,7 @@ class TForm1 : public QMainWindow {
         UserDialogs& dialogs;
         QString settingsFolder;       // where config.dat is read at start and written at close
         QString measureSettingsPath;  // tracelet.ini, read at start and written at close
+        OtherWindows windows;
     };
 
     static constexpr int kMinimumWidth = 1024;
@@ -76,11 +86,9 @@ class TForm1 : public QMainWindow {
     explicit TForm1(Parts parts);
     ~TForm1() override;
 
-    // The windows created after this one. The port settings dialog puts its summary into the
-    // status bar at once.
+    // Wires the port settings dialog and the terminal to this window once they are built.
     void AttachCommForm(TCommForm& commForm);
-    void AttachWindows(TAboutBox& aboutBox, TProtocolForm& protocolForm,
-                       TSComAssistantForm& terminal);
+    void AttachTerminal(TSComAssistantForm& terminal);
 
     // The text of the status bar's panels.
     QString StatusPanelText(int panel) const;
@@ -164,10 +172,6 @@ class TForm1 : public QMainWindow {
     Parts parts_;
     PlotController plotController_;
     QTimer Timer1;
-    TCommForm* commForm_ = nullptr;
-    TAboutBox* aboutBox_ = nullptr;
-    TProtocolForm* protocolForm_ = nullptr;
-    TSComAssistantForm* terminal_ = nullptr;
     MeasureControls* measureControls_ = nullptr;
     TriggerControls* triggerControls_ = nullptr;
     VariablesControls* variablesControls_ = nullptr;

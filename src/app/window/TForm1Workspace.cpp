@@ -22,7 +22,7 @@ Workspace TForm1::CurrentWorkspace() {
     CopyTitlesToConfigs();
     return {{parts_.channelConfigs, parts_.portSettings, parts_.linkMode},
             parts_.measurement.Settings(),
-            EncodeTerminalSettings(terminal_->CurrentSettings())};
+            EncodeTerminalSettings(parts_.windows.terminal().CurrentSettings())};
 }
 
 void TForm1::ApplyWorkspace(const Workspace& workspace, const QString& path) {
@@ -43,7 +43,7 @@ void TForm1::ApplyWorkspace(const Workspace& workspace, const QString& path) {
     triggerControls_->ShowSettings(workspace.Measure.Trigger);
     // After the addresses, so that channels following a variable by name move to it now.
     variablesControls_->Follow(workspace.Measure.Variables);
-    terminal_->UseSettings(LoadTerminalSettings(path));
+    parts_.windows.terminal().UseSettings(LoadTerminalSettings(path));
     iPlot->RequestRepaint();
 }
 

@@ -72,7 +72,7 @@ class WorkspaceTest : public MainWindowTest {
         EXPECT_EQ(Edit("TriggerLevel")->text().toDouble(), trigger.Level);
         EXPECT_EQ(Find<QSpinBox>("TriggerPre")->value(), static_cast<int>(trigger.PrePercent));
         EXPECT_EQ(Find<QComboBox>("TriggerMode")->currentIndex(), static_cast<int>(trigger.Mode));
-        EXPECT_EQ(EncodeTerminalSettings(program->terminal.CurrentSettings()),
+        EXPECT_EQ(EncodeTerminalSettings(program->Terminal().CurrentSettings()),
                   workspace.WindowGroups);
     }
 };
