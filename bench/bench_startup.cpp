@@ -31,7 +31,8 @@ double MillisecondsToPaint(const char* probePath) {
     QElapsedTimer clock;
     clock.start();
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, probePath, &actions, nullptr, arguments.data(), environ);
+    const int spawned =
+        posix_spawn(&child, probePath, &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     double elapsed = -1;
