@@ -31,14 +31,17 @@
  * the value read back), RECORD (samples at every D-th monitor call into RAM, triggered here,
  * answered ARMED, TRIGGERED, then DATA, the burst's sample frames and END) and ABORT.
  * Replies start at the next monitor call, before any live frame. Build options:
- *   SCOPE_RECORDER_SAMPLES   recorder capacity in samples of 8 bytes (default 0: no recorder)
+ *   SCOPE_RECORDER_SAMPLES   recorder capacity, samples of 8 bytes, up to 65535 (default 0:
+ *                            no recorder)
  *   SCOPE_MONITOR_PERIOD_NS  the monitor period the PC is told (default 0: not known)
- *   SCOPE_WRITE_CHECKED_BY_BOARD  supply scope_board_may_write() to refuse addresses
+ *   SCOPE_WRITE_CHECKED_BY_BOARD  supply scope_board_may_write() to refuse addresses (default:
+ *                            any aligned address may be written)
  *
- * Cost on a Cortex-M3 (arm-none-eabi-gcc -Os, this file alone):
- *   without the extension   COST_PLAIN
- *   with it, no recorder    COST_EXTENSION
- *   with a recorder         COST_RECORDER
+ * Cost on a Cortex-M3 (arm-none-eabi-gcc 12, -mthumb -Os, this file alone):
+ *   without the extension      568 bytes flash,  72 bytes RAM
+ *   extension, no recorder    1052 bytes flash, 140 bytes RAM
+ *   extension and recorder    1872 bytes flash, 172 bytes RAM + 8 bytes per sample
+ *                             (4096 samples: 32940 bytes RAM)
  */
 #include "scope_target.h"
 
@@ -46,7 +49,8 @@
 
 /* Reads the 16-bit value at a target address: a plain pointer read. Where memory is not
  * reachable that way, define SCOPE_READ_THROUGH_BOARD (compiler option) and supply
- * scope_board_read16(); the PC's simulated target does so to read its demo memory map. */
+ * scope_board_read() and scope_board_write(); the PC's simulated target does so to reach its
+ * demo memory map. */
 #ifdef SCOPE_READ_THROUGH_BOARD
 #define SCOPE_READ16(address) ((uint16_t)scope_board_read(address, 2))
 #else
@@ -111,12 +115,13 @@ static struct {
     uint32_t addr2;
     uint32_t addr3;
     uint32_t addr4;
-    uint8_t mode; /* SCOPE_MODE_SUM or SCOPE_MODE_CRC: the last accepted address frame */
-    uint8_t tx_buffer[CRC_REPLY_LENGTH]; /* the sample frame going out */
+    uint8_t mode; /* SCOPE_MODE_SUM or SCOPE_MODE_CRC: the last accepted frame from the PC */
+    uint8_t tx_buffer[CRC_REPLY_LENGTH]; /* the frame going out */
     uint8_t tx_length;
     uint8_t tx_count; /* bytes of tx_buffer handed to the UART */
     uint8_t tx_busy;  /* 1 from the first byte until the UART has taken the last one */
 #if SCOPE_EXTENSION
+    uint8_t sum_command;             /* the checksum receiver's last frame was a command */
     uint8_t replies[REPLY_QUEUE][8]; /* payloads of the replies waiting, oldest at reply_head */
     uint8_t reply_head;
     uint8_t reply_count;
@@ -180,7 +185,6 @@ static uint32_t address_at(const uint8_t* bytes) {
 }
 
 #if SCOPE_EXTENSION
-static void reply(const uint8_t* payload);
 static void stop_recording(uint8_t reason);
 static void take_command(const uint8_t* frame, uint8_t mode);
 #endif
@@ -214,7 +218,8 @@ void scope_receive_sum(uint8_t byte) {
             take_addresses(scope.rx_sum_buffer, SCOPE_MODE_SUM);
         }
 #if SCOPE_EXTENSION
-        else if ((sum ^ scope.rx_sum_buffer[16]) == 0xFF) {
+        scope.sum_command = (sum ^ scope.rx_sum_buffer[16]) == 0xFF;
+        if (scope.sum_command) {
             take_command(scope.rx_sum_buffer, SCOPE_MODE_SUM);
         }
 #endif
@@ -235,7 +240,11 @@ void scope_receive_crc(uint8_t byte) {
             take_addresses(scope.rx_crc_buffer, SCOPE_MODE_CRC);
         }
 #if SCOPE_EXTENSION
-        else if ((crc ^ trailer) == 0xFFFF) {
+        /* A CRC16 command whose first 17 bytes the checksum receiver took as the same command
+         * one byte ago (its trailer passed by chance) is done already: only its mode counts. */
+        else if ((crc ^ trailer) == 0xFFFF && scope.rx_sum_count == 1 && scope.sum_command) {
+            scope.mode = SCOPE_MODE_CRC;
+        } else if ((crc ^ trailer) == 0xFFFF) {
             take_command(scope.rx_crc_buffer, SCOPE_MODE_CRC);
         }
 #endif

@@ -342,5 +342,28 @@ TEST_P(Extension, AbortAndNewAddressesEndARecording) {
         std::any_of(idle.begin(), idle.end(), [](const Frame& f) { return f.Code() == kData; }));
 }
 
+// The checksum receiver sees the first 17 bytes of every CRC16 frame; when they pass as a
+// checksum command by chance, the command still counts once.
+TEST(ExtensionInCrc16, CommandWhoseHeadPassesAsChecksumCommandCountsOnce) {
+    RecordArguments arguments;
+    arguments.Channel = 0;
+    arguments.Level = 0;
+    Bytes command;
+    for (int level = 1; level < 30000; ++level) {
+        arguments.Level = static_cast<std::int16_t>(level);
+        command = Record(LinkMode::Crc16, arguments);
+        if (command[16] == (Sum8(command.data(), 16) ^ 0xFF)) {
+            break;
+        }
+    }
+    ASSERT_EQ(command[16], Sum8(command.data(), 16) ^ 0xFF) << "no such level";
+
+    ExtendedTarget target(LinkMode::Crc16);
+    target.RunFor(600'000);  // both receivers start afresh after 500 idle periods
+    target.Send(command);
+    const auto frames = target.RunFor(100'000);
+    EXPECT_EQ(CodesOf(frames), std::vector<std::uint8_t>{kArmed});
+}
+
 }  // namespace
 }  // namespace tracelet::target
