@@ -41,6 +41,13 @@ int KindOf(std::span<const std::uint8_t> frame, LinkMode mode) {
     return 0;
 }
 
+Frame Decoded(std::span<const std::uint8_t> frame, int kind) {
+    Frame decoded;
+    decoded.Reply = kind == 2;
+    std::copy(frame.begin(), frame.begin() + 8, decoded.Payload.begin());
+    return decoded;
+}
+
 }  // namespace
 
 Bytes Command(std::uint8_t opcode, LinkMode mode, std::array<std::uint8_t, 16> payload) {
@@ -102,29 +109,26 @@ bool SplitFrames(std::span<const std::uint8_t> bytes, LinkMode mode, std::vector
         if (kind == 0) {
             return false;
         }
-        Frame decoded;
-        decoded.Reply = kind == 2;
-        std::copy(frame.begin(), frame.begin() + 8, decoded.Payload.begin());
-        frames.push_back(decoded);
+        frames.push_back(Decoded(frame, kind));
     }
     return bytes.size() % length == 0;
 }
 
-std::size_t FrameBoundary(std::span<const std::uint8_t> bytes, LinkMode mode, std::size_t needed) {
+std::vector<Frame> ScanFrames(std::span<const std::uint8_t> bytes, LinkMode mode) {
     const std::size_t length = SampleFrameLength(mode);
-    for (std::size_t start = 0; start < length; ++start) {
-        std::size_t good = 0;
-        for (std::size_t at = start; at + length <= bytes.size() && good < needed; at += length) {
-            if (KindOf(bytes.subspan(at, length), mode) == 0) {
-                break;
-            }
-            ++good;
+    std::vector<Frame> frames;
+    std::size_t at = 0;
+    while (at + length <= bytes.size()) {
+        const auto candidate = bytes.subspan(at, length);
+        const int kind = KindOf(candidate, mode);
+        if (kind == 0) {
+            ++at;
+            continue;
         }
-        if (good == needed) {
-            return start;
-        }
+        frames.push_back(Decoded(candidate, kind));
+        at += length;
     }
-    return bytes.size();
+    return frames;
 }
 
 }  // namespace tracelet::target::extension

@@ -68,8 +68,8 @@ struct Frame {
 // Splits a stream that starts on a frame boundary into frames; false when a frame is neither.
 bool SplitFrames(std::span<const std::uint8_t> bytes, LinkMode mode, std::vector<Frame>& frames);
 
-// Finds a frame boundary in a stream joined at any byte: the first offset from which `needed`
-// frames in a row pass as sample frames or replies.
-std::size_t FrameBoundary(std::span<const std::uint8_t> bytes, LinkMode mode, std::size_t needed);
+// Frames in a stream joined at any byte, with frames of another length before the mode's: slides
+// byte by byte until a whole frame passes, then steps frame by frame.
+std::vector<Frame> ScanFrames(std::span<const std::uint8_t> bytes, LinkMode mode);
 
 }  // namespace tracelet::target::extension
