@@ -377,7 +377,7 @@ static void record_command(const uint8_t* frame) {
         return;
     }
     stop_recording(ABORTED_BY_ABORT); /* a new RECORD replaces one going on */
-    memset(&scope.rec, 0, sizeof scope.rec - sizeof scope.rec.ring);
+    memset(&scope.rec, 0, sizeof scope.rec - sizeof scope.rec.ring); /* the ring comes last */
     scope.rec.samples = samples;
     scope.rec.divider = divider;
     scope.rec.channel = frame[6];
