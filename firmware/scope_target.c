@@ -40,7 +40,7 @@
  * Cost on a Cortex-M3 (arm-none-eabi-gcc 12, -mthumb -Os, this file alone):
  *   without the extension      568 bytes flash,  72 bytes RAM
  *   extension, no recorder    1052 bytes flash, 140 bytes RAM
- *   extension and recorder    1872 bytes flash, 172 bytes RAM + 8 bytes per sample
+ *   extension and recorder    1868 bytes flash, 172 bytes RAM + 8 bytes per sample
  *                             (4096 samples: 32940 bytes RAM)
  */
 #include "scope_target.h"
@@ -480,8 +480,8 @@ static void stop_recording(uint8_t reason) {
 static void take_command(const uint8_t* frame, uint8_t mode) {
     uint8_t payload[8];
 
-    if (frame[0] != COMMAND_START) {
-        return;
+    if (frame[0] != COMMAND_START || frame[1] < CMD_HELLO || frame[1] > CMD_ABORT) {
+        return; /* not a command of this version: nothing to answer with */
     }
     scope.mode = mode; /* replies and frames go out in the mode the PC speaks */
     switch (frame[1]) {
@@ -514,8 +514,6 @@ static void take_command(const uint8_t* frame, uint8_t mode) {
 #endif
             reply_code(REPLY_ABORTED, ABORTED_BY_ABORT); /* answered even with nothing to end */
             break;
-        default:
-            break; /* an opcode of a later version: nothing to answer with */
     }
 }
 

@@ -342,6 +342,16 @@ TEST_P(Extension, AbortAndNewAddressesEndARecording) {
         std::any_of(idle.begin(), idle.end(), [](const Frame& f) { return f.Code() == kData; }));
 }
 
+// A command of a later version (or a damaged frame that passes as one) gets no reply and leaves
+// the link mode alone.
+TEST(ExtensionCommands, UnknownOpcodeChangesNothing) {
+    ExtendedTarget target(LinkMode::Checksum);
+    target.Send(Command(0x09, LinkMode::Crc16));
+    const auto frames = target.RunFor(100'000);  // frames of the checksum mode only
+    ASSERT_GT(frames.size(), 50u);
+    EXPECT_TRUE(CodesOf(frames).empty());
+}
+
 // The checksum receiver sees the first 17 bytes of every CRC16 frame; when they pass as a
 // checksum command by chance, the command still counts once.
 TEST(ExtensionInCrc16, CommandWhoseHeadPassesAsChecksumCommandCountsOnce) {
