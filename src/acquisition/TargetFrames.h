@@ -31,14 +31,14 @@ enum class ReplyCode : std::uint8_t {
 inline constexpr std::uint8_t kNoTriggerChannel = 0xFF;
 inline constexpr std::uint16_t kNoTriggerIndex = 0xFFFF;
 
-enum class TriggerEdge : std::uint8_t { Rising = 0, Falling = 1, Either = 2 };
+enum class RecordEdge : std::uint8_t { Rising = 0, Falling = 1, Either = 2 };
 
 // What RECORD asks for, in the units of the frame.
 struct RecordRequest {
     std::uint16_t Samples = 1;
     std::uint16_t Divider = 1;
     std::uint8_t TriggerChannel = kNoTriggerChannel;  // 0..3
-    TriggerEdge Edge = TriggerEdge::Rising;
+    RecordEdge Edge = RecordEdge::Rising;
     std::int16_t Level = 0;  // the raw word
     std::uint16_t PreTrigger = 0;
     std::uint16_t Hysteresis = 0;

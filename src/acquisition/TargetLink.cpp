@@ -39,6 +39,12 @@ QString WriteResult::Problem() const {
     return {};
 }
 
+void AppendBurst(const Burst& burst, ChannelTraces& traces) {
+    for (std::size_t i = 0; i < burst.Samples.size(); ++i) {
+        traces.AddPoint(static_cast<double>(i), burst.Samples[i]);
+    }
+}
+
 TargetLink::TargetLink(SerialPort& port, const LinkMode& linkMode, QObject* parent)
     : QObject(parent), port_(port), linkMode_(linkMode) {
     for (QTimer* timer : {&helloTimer_, &writeTimer_, &recordTimer_}) {

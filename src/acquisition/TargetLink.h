@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelTraces.h"
 #include "LinkProtocol.h"
 #include "TargetFrames.h"
 
@@ -48,6 +49,9 @@ struct Burst {
     // Every one of the N frames arrived, with no failed frame test among them, and END closed it.
     bool Whole = false;
 };
+
+// The burst's samples into the traces, one point per sample at X = its index.
+void AppendBurst(const Burst& burst, ChannelTraces& traces);
 
 // The PC side of the link extension over a port that an acquisition run reads: sends HELLO,
 // WRITE, RECORD and ABORT, and is handed the replies and samples the run decodes. Event driven on
