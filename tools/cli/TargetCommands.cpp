@@ -173,7 +173,9 @@ QString ValueText(std::uint32_t raw, std::uint8_t size) {
         value >= (std::uint64_t{1} << (bits - 1))
             ? static_cast<std::int64_t>(value) - static_cast<std::int64_t>(mask + 1)
             : static_cast<std::int64_t>(value);
-    QString text = QStringLiteral("0x%1 (%2").arg(value, size * 2, 16, QChar(u'0')).arg(value);
+    QString text = QStringLiteral("0x%1 (%2")
+                       .arg(QString::number(value, 16).toUpper().rightJustified(size * 2, u'0'))
+                       .arg(value);
     if (signedValue < 0) {
         text += QStringLiteral(", %1 signed").arg(signedValue);
     }

@@ -1,0 +1,284 @@
+#include "CliOptions.h"
+#include "CliProcess.h"
+#include "PeerFrames.h"
+#include "PseudoTerminal.h"
+
+#include "acquisition/TargetFrames.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace tracelet::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CommandBytes;
+using testing::ReplyBytes;
+using testing::SampleFrameBytes;
+
+QList<QByteArray> Split(const char* text) {
+    return QByteArray(text).split(' ');
+}
+
+TEST(CliTargetOptions, ReadsTheExtensionCommands) {
+    const auto info = ParseCommandLine(Split("target-info --port COM4 --mode crc16"));
+    ASSERT_TRUE(std::holds_alternative<TargetInfoOptions>(info));
+    EXPECT_EQ(std::get<TargetInfoOptions>(info).Port.PortNumber, 4);
+    EXPECT_EQ(std::get<TargetInfoOptions>(info).Mode, LinkMode::Crc16);
+
+    struct WriteCase {
+        const char* line;
+        QString target;
+        std::int64_t value;
+        std::optional<std::uint8_t> size;
+    };
+    const WriteCase writes[] = {
+        {"write --port DEMO 20000010=4660", "20000010", 4660, {}},
+        {"write 2000001c=-5 --size 1 --port DEMO", "2000001c", -5, 1},
+        {"write --port DEMO --size 4 100=0xFFFFFFFF", "100", 0xFFFFFFFF, 4},
+        {"write --port DEMO --elf fw.elf demo_setpoint=-300", "demo_setpoint", -300, {}},
+    };
+    for (const WriteCase& c : writes) {
+        const auto command = ParseCommandLine(Split(c.line));
+        ASSERT_TRUE(std::holds_alternative<WriteOptions>(command)) << c.line;
+        const auto& options = std::get<WriteOptions>(command);
+        EXPECT_EQ(options.Target, c.target) << c.line;
+        EXPECT_EQ(options.Value, c.value) << c.line;
+        EXPECT_EQ(options.Size, c.size) << c.line;
+    }
+
+    const auto record = ParseCommandLine(
+        Split("record --port DEMO --addr 20000000,20000002 --samples 4096 --divider 3 "
+              "--trigger ch2:falling:-100 --pre 100 --hysteresis 4 --timeout 2.5 --out b.csv"));
+    ASSERT_TRUE(std::holds_alternative<RecordOptions>(record));
+    const auto& options = std::get<RecordOptions>(record);
+    EXPECT_EQ(options.Request.Samples, 4096);
+    EXPECT_EQ(options.Request.Divider, 3);
+    EXPECT_EQ(options.Request.TriggerChannel, 1);
+    EXPECT_EQ(options.Request.Edge, RecordEdge::Falling);
+    EXPECT_EQ(options.Request.Level, -100);
+    EXPECT_FALSE(options.Request.Unsigned);
+    EXPECT_EQ(options.Request.PreTrigger, 100);
+    EXPECT_EQ(options.Request.Hysteresis, 4);
+    EXPECT_EQ(options.TimeoutSeconds, 2.5);
+    EXPECT_EQ(options.Channels[1].Address, 0x20000002u);
+    EXPECT_EQ(options.Channels[2].Enabled, 0);
+    EXPECT_EQ(options.Format, FileFormat::Csv);
+
+    // A level above the signed range compares the words as unsigned.
+    const auto high = ParseCommandLine(
+        Split("record --port DEMO --addr 1 --samples 10 --trigger CH1:either:40000 --out b.dat"));
+    ASSERT_TRUE(std::holds_alternative<RecordOptions>(high));
+    EXPECT_TRUE(std::get<RecordOptions>(high).Request.Unsigned);
+    EXPECT_EQ(std::get<RecordOptions>(high).Request.Edge, RecordEdge::Either);
+    EXPECT_EQ(static_cast<std::uint16_t>(std::get<RecordOptions>(high).Request.Level), 40000);
+    EXPECT_EQ(std::get<RecordOptions>(high).Request.TriggerChannel, 0);
+}
+
+TEST(CliTargetOptions, RefusesBadArguments) {
+    const char* refused[] = {
+        "target-info",
+        "target-info --port DEMO extra",
+        "target-info --port DEMO --mode fast",
+        "write --port DEMO",
+        "write --port DEMO 100",
+        "write --port DEMO 100=",
+        "write --port DEMO =5",
+        "write --port DEMO 100=five",
+        "write --port DEMO 100=010x",
+        "write --port DEMO 100=1 200=2",
+        "write 100=1",
+        "write --port DEMO --size 3 100=1",
+        "write --port DEMO --size 1 100=256",
+        "write --port DEMO --size 2 100=-32769",
+        "write --port DEMO demo_setpoint=1",
+        "write --port DEMO 123456789=1",
+        "record --port DEMO --addr 1 --out b.csv",
+        "record --port DEMO --samples 10 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10",
+        "record --addr 1 --samples 10 --out b.csv",
+        "record --port DEMO --addr 1 --samples 0 --out b.csv",
+        "record --port DEMO --addr 1 --samples 65536 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --divider 0 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --pre 10 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --hysteresis -1 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --timeout 0 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --trigger CH5:rising:0 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --trigger CH1:up:0 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --trigger CH1:rising:65536 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --trigger CH1:rising --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --trigger CH2:rising:0 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --out b.txt",
+        "record --port DEMO --addr 12G4 --samples 10 --out b.csv",
+    };
+    for (const char* line : refused) {
+        EXPECT_TRUE(std::holds_alternative<UsageError>(ParseCommandLine(Split(line)))) << line;
+    }
+}
+
+// The target, played on a pty byte by byte: every reply is followed by a live frame, as a
+// streaming target sends, so the tool's decoder tests it at once.
+class CliTargetPeer : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(pty.IsValid()); }
+
+    // Starts the tool and reads its address frame and HELLO.
+    void Start(const QStringList& args) {
+        cli.start(Tool("tracelet-cli"), args + QStringList{"--port", pty.SlavePath()});
+        const QByteArray hello = CommandBytes(HelloCommand(mode));
+        const QByteArray line = pty.ReceiveAtLeast(17 + 17, 20s);
+        ASSERT_EQ(line.size(), 34);
+        EXPECT_EQ(line.mid(17), hello);
+    }
+
+    void Describe(std::uint8_t features = 0x03) {
+        pty.Send(ReplyBytes(mode, ReplyCode::Info, {1, features, 0x00, 0x10}) +
+                 ReplyBytes(mode, ReplyCode::Period, {0x50, 0xC3, 0, 0}) + Live());
+    }
+
+    QByteArray Live(std::int16_t value = 0) { return SampleFrameBytes(mode, {value, 0, 0, 0}); }
+
+    Outcome Finish() {
+        EXPECT_TRUE(cli.waitForFinished(30000));
+        return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
+    }
+
+    LinkMode mode = LinkMode::Checksum;
+    testing::PseudoTerminal pty;
+    QProcess cli;
+};
+
+TEST_F(CliTargetPeer, TargetInfoPrintsWhatTheTargetSaid) {
+    Start({"target-info"});
+    Describe();
+    const Outcome outcome = Finish();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out,
+              "version: 1\nfeatures: write record\ncapacity: 4096 samples\n"
+              "period: 50000 ns (20000 Hz)\n");
+}
+
+TEST_F(CliTargetPeer, TargetInfoOfAPlainTargetSaysItHasNoExtension) {
+    Start({"target-info"});
+    pty.Send(Live() + Live());
+    const Outcome outcome = Finish();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.out.isEmpty());
+    EXPECT_TRUE(outcome.err.contains("The target did not answer: its firmware has no extension"))
+        << outcome.err.toStdString();
+}
+
+TEST_F(CliTargetPeer, WritePrintsTheReadBackAndFailsWhenRefusedOrDifferent) {
+    struct Case {
+        const char* name;
+        std::uint8_t status;
+        std::uint8_t readBackLow;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"done", 0, 0xFB, 0, ""},
+        {"refused", 1, 0, 1, "The target refused to write at 0x20000010"},
+        {"differs", 0, 0x00, 1, "differs from the value written (0xFFFB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({"write", "20000010=-5"});
+        Describe();
+        const QByteArray command = CommandBytes(WriteCommand(0x20000010, 2, 0xFFFFFFFB, mode));
+        EXPECT_EQ(pty.ReceiveAtLeast(static_cast<std::size_t>(command.size()), 20s), command);
+        pty.Send(ReplyBytes(mode, ReplyCode::Written, {c.status, 2, c.readBackLow, 0xFF, 0, 0}) +
+                 Live());
+        const Outcome outcome = Finish();
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains(c.message)) << outcome.err.toStdString();
+        if (c.status == 0) {
+            EXPECT_EQ(outcome.out, c.exitCode == 0 ? "read back 0xFFFB (65531, -5 signed)\n"
+                                                   : "read back 0xFF00 (65280, -256 signed)\n");
+        }
+        pty.ReceiveAvailable();
+    }
+}
+
+QByteArray DataReply(LinkMode mode, std::uint8_t n, std::uint8_t trigger) {
+    return ReplyBytes(mode, ReplyCode::Data, {n, 0, trigger, 0, 1, 0});
+}
+
+TEST_F(CliTargetPeer, RecordWritesAWholeBurstAndRefusesABrokenOne) {
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "a frame lost");
+        QTemporaryDir dir;
+        const QString out = dir.filePath("burst.csv");
+        Start({"record", "--addr", "20000000", "--samples", "4", "--trigger", "CH1:rising:10",
+               "--pre", "1", "--out", out});
+        Describe();
+        RecordRequest request;
+        request.Samples = 4;
+        request.TriggerChannel = 0;
+        request.Level = 10;
+        request.PreTrigger = 1;
+        const QByteArray command = CommandBytes(RecordCommand(request, mode));
+        EXPECT_EQ(pty.ReceiveAtLeast(static_cast<std::size_t>(command.size()), 20s), command);
+        QByteArray burst = ReplyBytes(mode, ReplyCode::Armed) + Live(1) +
+                           ReplyBytes(mode, ReplyCode::Triggered) + Live(2) + DataReply(mode, 4, 1);
+        for (std::int16_t v : {5, 20, 30, 40}) {
+            if (whole || v != 30) {
+                burst += Live(v);
+            }
+        }
+        pty.Send(burst + ReplyBytes(mode, ReplyCode::End) + Live(3) + Live(4));
+        const Outcome outcome = Finish();
+        if (whole) {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            // Sample numbers, the time from the target's period, the words.
+            const QList<QByteArray> rows = file.readAll().split('\n');
+            EXPECT_EQ(rows.mid(1),
+                      (QList<QByteArray>{"0,0,5,0,0,0", "1,5e-05,20,0,0,0", "2,1e-04,30,0,0,0",
+                                         "3,0.00015,40,0,0,0", ""}));
+            EXPECT_TRUE(outcome.err.contains("trigger at 1")) << outcome.err.toStdString();
+        } else {
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_TRUE(outcome.err.contains("The burst did not arrive whole (3 of 4 samples"))
+                << outcome.err.toStdString();
+            EXPECT_FALSE(QFile::exists(out));
+        }
+        pty.ReceiveAvailable();
+    }
+}
+
+TEST_F(CliTargetPeer, RecordWithoutABurstInTimeFailsAndAbortsTheRecording) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("burst.dat");
+    Start({"record", "--addr", "20000000", "--samples", "4", "--timeout", "0.5", "--out", out});
+    Describe();
+    const QByteArray record = pty.ReceiveAtLeast(17, 20s);
+    ASSERT_EQ(record.size(), 17);
+    pty.Send(ReplyBytes(mode, ReplyCode::Armed) + Live());
+    const QByteArray abort = CommandBytes(AbortCommand(mode));
+    EXPECT_EQ(pty.ReceiveAtLeast(static_cast<std::size_t>(abort.size()), 20s), abort);
+    const Outcome outcome = Finish();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.contains("No burst came within 0.5 s")) << outcome.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(CliTargetPeer, RecordOverTheRecordersCapacityIsRefusedBeforeItIsSent) {
+    QTemporaryDir dir;
+    Start({"record", "--addr", "20000000", "--samples", "5000", "--out", dir.filePath("b.csv")});
+    Describe();
+    const Outcome outcome = Finish();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.contains("The target's recorder holds at most 4096 samples"))
+        << outcome.err.toStdString();
+    EXPECT_TRUE(pty.ReceiveAvailable().isEmpty());
+}
+
+}  // namespace
+}  // namespace tracelet::cli
