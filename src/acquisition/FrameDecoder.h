@@ -27,7 +27,10 @@ struct StreamJoin {
 // reply marker is a reply, held for TakeReply, and no failed test.
 class FrameDecoder {
   public:
-    void ResetDecoder() { fill_ = 0; }
+    void ResetDecoder() {
+        fill_ = 0;
+        reply_.reset();
+    }
 
     std::optional<SampleValues> DecodeByte(std::uint8_t byte, LinkMode mode);
 

@@ -18,7 +18,7 @@ TEST(TargetFrames, CommandsAreTheExactBytesOfTheirMode) {
     record.Samples = 4096;
     record.Divider = 2;
     record.TriggerChannel = 1;
-    record.Edge = TriggerEdge::Rising;
+    record.Edge = RecordEdge::Rising;
     record.Level = -100;
     record.PreTrigger = 512;
     record.Hysteresis = 8;

@@ -123,17 +123,20 @@ TEST(CliTargetOptions, RefusesBadArguments) {
 
 // The target, played on a pty byte by byte: every reply is followed by a live frame, as a
 // streaming target sends, so the tool's decoder tests it at once.
-class CliTargetPeer : public ::testing::Test {
+class CliTargetPeer : public ::testing::TestWithParam<LinkMode> {
   protected:
     void SetUp() override { ASSERT_TRUE(pty.IsValid()); }
 
     // Starts the tool and reads its address frame and HELLO.
     void Start(const QStringList& args) {
-        cli.start(Tool("tracelet-cli"), args + QStringList{"--port", pty.SlavePath()});
+        cli.start(Tool("tracelet-cli"), args + QStringList{"--port", pty.SlavePath(), "--mode",
+                                                           IsCrc16(mode) ? "crc16" : "sum"});
         const QByteArray hello = CommandBytes(HelloCommand(mode));
-        const QByteArray line = pty.ReceiveAtLeast(17 + 17, 20s);
-        ASSERT_EQ(line.size(), 34);
-        EXPECT_EQ(line.mid(17), hello);
+        const auto addressFrame = static_cast<qsizetype>(AddressFrameLength(mode));
+        const QByteArray line =
+            pty.ReceiveAtLeast(static_cast<std::size_t>(addressFrame + hello.size()), 20s);
+        ASSERT_EQ(line.size(), addressFrame + hello.size());
+        EXPECT_EQ(line.mid(addressFrame), hello);
     }
 
     void Describe(std::uint8_t features = 0x03) {
@@ -148,12 +151,12 @@ class CliTargetPeer : public ::testing::Test {
         return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
     }
 
-    LinkMode mode = LinkMode::Checksum;
+    LinkMode mode = GetParam();
     testing::PseudoTerminal pty;
     QProcess cli;
 };
 
-TEST_F(CliTargetPeer, TargetInfoPrintsWhatTheTargetSaid) {
+TEST_P(CliTargetPeer, TargetInfoPrintsWhatTheTargetSaid) {
     Start({"target-info"});
     Describe();
     const Outcome outcome = Finish();
@@ -163,7 +166,7 @@ TEST_F(CliTargetPeer, TargetInfoPrintsWhatTheTargetSaid) {
               "period: 50000 ns (20000 Hz)\n");
 }
 
-TEST_F(CliTargetPeer, TargetInfoOfAPlainTargetSaysItHasNoExtension) {
+TEST_P(CliTargetPeer, TargetInfoOfAPlainTargetSaysItHasNoExtension) {
     Start({"target-info"});
     pty.Send(Live() + Live());
     const Outcome outcome = Finish();
@@ -173,7 +176,7 @@ TEST_F(CliTargetPeer, TargetInfoOfAPlainTargetSaysItHasNoExtension) {
         << outcome.err.toStdString();
 }
 
-TEST_F(CliTargetPeer, WritePrintsTheReadBackAndFailsWhenRefusedOrDifferent) {
+TEST_P(CliTargetPeer, WritePrintsTheReadBackAndFailsWhenRefusedOrDifferent) {
     struct Case {
         const char* name;
         std::uint8_t status;
@@ -209,7 +212,7 @@ QByteArray DataReply(LinkMode mode, std::uint8_t n, std::uint8_t trigger) {
     return ReplyBytes(mode, ReplyCode::Data, {n, 0, trigger, 0, 1, 0});
 }
 
-TEST_F(CliTargetPeer, RecordWritesAWholeBurstAndRefusesABrokenOne) {
+TEST_P(CliTargetPeer, RecordWritesAWholeBurstAndRefusesABrokenOne) {
     for (const bool whole : {true, false}) {
         SCOPED_TRACE(whole ? "whole" : "a frame lost");
         QTemporaryDir dir;
@@ -253,13 +256,14 @@ TEST_F(CliTargetPeer, RecordWritesAWholeBurstAndRefusesABrokenOne) {
     }
 }
 
-TEST_F(CliTargetPeer, RecordWithoutABurstInTimeFailsAndAbortsTheRecording) {
+TEST_P(CliTargetPeer, RecordWithoutABurstInTimeFailsAndAbortsTheRecording) {
     QTemporaryDir dir;
     const QString out = dir.filePath("burst.dat");
     Start({"record", "--addr", "20000000", "--samples", "4", "--timeout", "0.5", "--out", out});
     Describe();
-    const QByteArray record = pty.ReceiveAtLeast(17, 20s);
-    ASSERT_EQ(record.size(), 17);
+    const auto recordLength = static_cast<qsizetype>(AddressFrameLength(mode));
+    const QByteArray record = pty.ReceiveAtLeast(static_cast<std::size_t>(recordLength), 20s);
+    ASSERT_EQ(record.size(), recordLength);
     pty.Send(ReplyBytes(mode, ReplyCode::Armed) + Live());
     const QByteArray abort = CommandBytes(AbortCommand(mode));
     EXPECT_EQ(pty.ReceiveAtLeast(static_cast<std::size_t>(abort.size()), 20s), abort);
@@ -269,7 +273,7 @@ TEST_F(CliTargetPeer, RecordWithoutABurstInTimeFailsAndAbortsTheRecording) {
     EXPECT_FALSE(QFile::exists(out));
 }
 
-TEST_F(CliTargetPeer, RecordOverTheRecordersCapacityIsRefusedBeforeItIsSent) {
+TEST_P(CliTargetPeer, RecordOverTheRecordersCapacityIsRefusedBeforeItIsSent) {
     QTemporaryDir dir;
     Start({"record", "--addr", "20000000", "--samples", "5000", "--out", dir.filePath("b.csv")});
     Describe();
@@ -279,6 +283,12 @@ TEST_F(CliTargetPeer, RecordOverTheRecordersCapacityIsRefusedBeforeItIsSent) {
         << outcome.err.toStdString();
     EXPECT_TRUE(pty.ReceiveAvailable().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothModes, CliTargetPeer,
+                         ::testing::Values(LinkMode::Checksum, LinkMode::Crc16),
+                         [](const auto& info) {
+                             return std::string(IsCrc16(info.param) ? "Crc16" : "Checksum");
+                         });
 
 }  // namespace
 }  // namespace tracelet::cli
