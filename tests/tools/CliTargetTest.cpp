@@ -208,6 +208,67 @@ TEST_P(CliTargetPeer, WritePrintsTheReadBackAndFailsWhenRefusedOrDifferent) {
     }
 }
 
+QString Fixture(const char* name) {
+    return QStringLiteral(TRACELET_SYMBOL_FIXTURES "/") + name;
+}
+
+// A name writes the variable whole at its own address; a word row (name:hi) as --addr reads it.
+TEST_P(CliTargetPeer, WriteByNameGoesToTheVariableInItsSize) {
+    struct Case {
+        QStringList args;
+        std::uint32_t address;
+        std::uint8_t size;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {{"position=-70000"}, 0x00404068, 4, static_cast<std::uint32_t>(-70000)},
+        {{"position:hi=7"}, 0x0040406A, 2, 7},
+        {{"motors[1].current=0xBEEF"}, 0x0040409E, 2, 0xBEEF},
+        {{"adc=3", "--size", "2"}, 0x00404060, 2, 3},
+        {{"404061=9", "--size", "1"}, 0x00404061, 1, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        Start(QStringList{"write", "--elf", Fixture("variables")} + c.args);
+        Describe();
+        const QByteArray command = CommandBytes(WriteCommand(c.address, c.size, c.value, mode));
+        EXPECT_EQ(pty.ReceiveAtLeast(static_cast<std::size_t>(command.size()), 20s), command);
+        const std::uint32_t v = c.value;
+        pty.Send(
+            ReplyBytes(mode, ReplyCode::Written,
+                       {0, c.size, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                        static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}) +
+            Live());
+        const Outcome outcome = Finish();
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        pty.ReceiveAvailable();
+    }
+}
+
+TEST(CliTargetWrite, RefusesWhatCannotBeWrittenBeforeOpeningThePort) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"state=1"}, 1, "state is 20 bytes; give --size 1, 2 or 4"},
+        {{"adc[1]=1", "--size", "4"},
+         1,
+         "A write of 4 bytes needs an address that is a multiple of 4, not 0x404062"},
+        {{"gain=70000"}, 1, "the value 70000 does not fit in 2 bytes"},
+        {{"nosuch=1"}, 2, "no variable 'nosuch' in the ELF file"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = RunCli(QStringList{"write", "--port", "/dev/tracelet-no-such-port",
+                                                   "--elf", Fixture("variables")} +
+                                       c.args);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(outcome.err.contains(c.message)) << outcome.err.toStdString();
+        EXPECT_FALSE(outcome.err.contains("Open")) << outcome.err.toStdString();
+    }
+}
+
 QByteArray DataReply(LinkMode mode, std::uint8_t n, std::uint8_t trigger) {
     return ReplyBytes(mode, ReplyCode::Data, {n, 0, trigger, 0, 1, 0});
 }
