@@ -249,6 +249,21 @@ TEST_P(TargetLinkTest, ABurstWithALostOrFailedFrameIsNotWhole) {
     }
 }
 
+TEST_P(TargetLinkTest, ABurstThatStopsArrivingEndsNotWhole) {
+    Describe();
+    link.Record(RecordRequest{});
+    pty.Send(ReplyBytes(mode, ReplyCode::Armed) + Live(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.State() == RecordState::Armed; }, 5000));
+    link.SetReplyTimeout(200);
+    // Two of five frames, then the line goes quiet: the second is tested by no next byte.
+    pty.Send(DataReply(mode, 5, kNoTriggerIndex, 1) + Live(1) + Live(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bursts.empty(); }, 5000));
+    EXPECT_FALSE(bursts[0].Whole);
+    EXPECT_EQ(bursts[0].Samples.size(), 1u);
+    EXPECT_EQ(bursts[0].Expected, 5);
+    EXPECT_EQ(link.State(), RecordState::Idle);
+}
+
 TEST_P(TargetLinkTest, RecordingRepliesEndItWithAMessage) {
     Describe();
     link.SetReplyTimeout(200);
