@@ -274,10 +274,15 @@ QByteArray DataReply(LinkMode mode, std::uint8_t n, std::uint8_t trigger) {
 }
 
 TEST_P(CliTargetPeer, RecordWritesAWholeBurstAndRefusesABrokenOne) {
-    for (const bool whole : {true, false}) {
-        SCOPED_TRACE(whole ? "whole" : "a frame lost");
+    struct Case {
+        const char* file;
+        bool whole;
+    };
+    for (const Case c : {Case{"burst.csv", true}, Case{"burst.dat", true}, Case{"burst.mdt", true},
+                         Case{"burst.csv", false}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.whole ? " whole" : " a frame lost"));
         QTemporaryDir dir;
-        const QString out = dir.filePath("burst.csv");
+        const QString out = dir.filePath(c.file);
         Start({"record", "--addr", "20000000", "--samples", "4", "--trigger", "CH1:rising:10",
                "--pre", "1", "--out", out});
         Describe();
@@ -291,14 +296,22 @@ TEST_P(CliTargetPeer, RecordWritesAWholeBurstAndRefusesABrokenOne) {
         QByteArray burst = ReplyBytes(mode, ReplyCode::Armed) + Live(1) +
                            ReplyBytes(mode, ReplyCode::Triggered) + Live(2) + DataReply(mode, 4, 1);
         for (std::int16_t v : {5, 20, 30, 40}) {
-            if (whole || v != 30) {
+            if (c.whole || v != 30) {
                 burst += Live(v);
             }
         }
         pty.Send(burst + ReplyBytes(mode, ReplyCode::End) + Live(3) + Live(4));
         const Outcome outcome = Finish();
-        if (whole) {
+        if (!c.whole) {
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_TRUE(outcome.err.contains("The burst did not arrive whole (3 of 4 samples"))
+                << outcome.err.toStdString();
+            EXPECT_FALSE(QFile::exists(out));
+        } else if (QString(c.file).endsWith(".csv")) {
             EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+            EXPECT_TRUE(outcome.err.contains(
+                "burst of 4 samples, trigger at sample 1, divider 1, 5e-05 s apart"))
+                << outcome.err.toStdString();
             QFile file(out);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             // Sample numbers, the time from the target's period, the words.
@@ -306,12 +319,9 @@ TEST_P(CliTargetPeer, RecordWritesAWholeBurstAndRefusesABrokenOne) {
             EXPECT_EQ(rows.mid(1),
                       (QList<QByteArray>{"0,0,5,0,0,0", "1,5e-05,20,0,0,0", "2,1e-04,30,0,0,0",
                                          "3,0.00015,40,0,0,0", ""}));
-            EXPECT_TRUE(outcome.err.contains("trigger at 1")) << outcome.err.toStdString();
         } else {
-            EXPECT_EQ(outcome.exitCode, 1);
-            EXPECT_TRUE(outcome.err.contains("The burst did not arrive whole (3 of 4 samples"))
-                << outcome.err.toStdString();
-            EXPECT_FALSE(QFile::exists(out));
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+            EXPECT_EQ(ReadChannel1(out), (std::vector<std::int16_t>{5, 20, 30, 40}));
         }
         pty.ReceiveAvailable();
     }

@@ -295,12 +295,16 @@ int RunRecord(const RecordOptions& recordOptions, StderrDialogs& dialogs) {
     if (target->PeriodNs > 0) {
         period = target->PeriodNs * 1e-9 * burst->Divider;
     }
-    std::fprintf(
-        stderr, "tracelet-cli: %zu samples, trigger at %s, every %u. monitor call%s\n",
-        burst->Samples.size(),
-        burst->TriggerIndex ? QByteArray::number(*burst->TriggerIndex).constData() : "none",
-        burst->Divider,
-        period ? QStringLiteral(" (%1 s apart)").arg(*period).toLatin1().constData() : "");
+    QString summary =
+        QStringLiteral("tracelet-cli: burst of %1 samples, ").arg(burst->Samples.size());
+    summary += burst->TriggerIndex
+                   ? QStringLiteral("trigger at sample %1").arg(*burst->TriggerIndex)
+                   : QStringLiteral("no trigger");
+    summary += QStringLiteral(", divider %1").arg(burst->Divider);
+    if (period) {
+        summary += QStringLiteral(", %1 s apart").arg(*period);
+    }
+    std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
     FileFormatInfoOf(options.Format).write(output, traces, {options.Channels, {}, period});
     stopSignals.ExitWithOnceCommitted(options.OutputPath, kExitOk);
     if (const SaveResult saved = output.Commit(); !saved) {
