@@ -35,7 +35,6 @@ class FrameDecoder {
     std::optional<SampleValues> DecodeByte(std::uint8_t byte, LinkMode mode);
 
     void SetExtensionInUse(bool inUse) { extension_ = inUse; }
-    bool ExtensionInUse() const { return extension_; }
     // The last reply completed and not taken yet; taken once.
     std::optional<TargetReply> TakeReply() { return std::exchange(reply_, std::nullopt); }
 
