@@ -250,6 +250,7 @@ TEST(CliTargetWrite, RefusesWhatCannotBeWrittenBeforeOpeningThePort) {
         QStringList args;
         int exitCode;
         const char* message;
+        const char* elf = "variables";
     };
     const Case cases[] = {
         {{"state=1"}, 1, "state is 20 bytes; give --size 1, 2 or 4"},
@@ -258,11 +259,13 @@ TEST(CliTargetWrite, RefusesWhatCannotBeWrittenBeforeOpeningThePort) {
          "A write of 4 bytes needs an address that is a multiple of 4, not 0x404062"},
         {{"gain=70000"}, 1, "the value 70000 does not fit in 2 bytes"},
         {{"nosuch=1"}, 2, "no variable 'nosuch' in the ELF file"},
+        {{"voltage=1"}, 1, "voltage is a float: write sets whole-number variables"},
+        {{"bf.b=1"}, 1, "bf.b is a bit-field: write sets whole-number variables", "hard_cases"},
     };
     for (const Case& c : cases) {
-        const Outcome outcome = RunCli(QStringList{"write", "--port", "/dev/tracelet-no-such-port",
-                                                   "--elf", Fixture("variables")} +
-                                       c.args);
+        const Outcome outcome = RunCli(
+            QStringList{"write", "--port", "/dev/tracelet-no-such-port", "--elf", Fixture(c.elf)} +
+            c.args);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(outcome.err.contains(c.message)) << outcome.err.toStdString();
         EXPECT_FALSE(outcome.err.contains("Open")) << outcome.err.toStdString();

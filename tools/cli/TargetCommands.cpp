@@ -118,6 +118,16 @@ std::optional<WriteTarget> ResolveWriteTarget(const WriteOptions& options, Stder
             FindVariables(listing->Variables, options.Target.toStdString());
         if (found.size() == 1) {
             const Variable& variable = listing->Variables[found.front()];
+            // Whole bytes of a whole number only: a float would get an integer's bits, and a
+            // bit-field's neighbours would be overwritten.
+            if (variable.Kind == ValueKind::Float || variable.BitSize != 0) {
+                dialogs.ShowMessage(
+                    QStringLiteral("%1 is %2: write sets whole-number variables; give its "
+                                   "address to write its bytes")
+                        .arg(options.Target, variable.BitSize != 0 ? QStringLiteral("a bit-field")
+                                                                   : QStringLiteral("a float")));
+                return std::nullopt;
+            }
             address = QString::number(variable.Address, 16);
             size = variable.Size;
         } else {
