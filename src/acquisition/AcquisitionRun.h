@@ -16,6 +16,7 @@
 namespace tracelet {
 
 class SerialPort;
+class TargetLink;
 class UserDialogs;
 
 // The acquisition run: RUN sends the address frame and starts a 20 ms poll tick that drains the
@@ -54,6 +55,11 @@ class AcquisitionRun : public QObject {
     // STOP: the tick stops and the port closes; decoder, counter and traces stay.
     void Stop();
 
+    // The link extension for the next RUNs: with a link, RUN greets the target with HELLO after
+    // the address frame, replies and bursts go to the link, and STOP aborts a recording first.
+    // Without one (the default) the run sends and decodes only the plain link.
+    void SetTargetLink(TargetLink* link) { link_ = link; }
+
     // One poll tick; public so tests and tools can drive it without waiting for the timer.
     void PollTick();
 
@@ -77,6 +83,7 @@ class AcquisitionRun : public QObject {
     void SendAddressFrame(const std::array<bool, kChannelCount>& ticked);
     void HandleDeviceLost(const QString& displayName);
     void NoteFrameWhileJoining(std::uint64_t bytesUpToIt);
+    void HandOnReply();
 
     ChannelTraces& traces_;
     ChannelConfigs& configs_;
@@ -84,6 +91,7 @@ class AcquisitionRun : public QObject {
     const LinkMode& linkMode_;
     UserDialogs& dialogs_;
     FrameDecoder decoder_;
+    TargetLink* link_ = nullptr;
     QTimer timer_;
     std::uint32_t sampleCounter_ = 0;
     std::uint32_t screenWidth_ = kDefaultScreenWidth;
