@@ -247,6 +247,12 @@ void scope_receive_crc(uint8_t byte) {
         } else if ((crc ^ trailer) == 0xFFFF) {
             take_command(scope.rx_crc_buffer, SCOPE_MODE_CRC);
         }
+        /* A PC speaking CRC16 sends frames back to back (addresses, then HELLO): the checksum
+         * receiver starts with the next frame too, or its 17 bytes across two frames could pass
+         * its test and replace the addresses. */
+        if (crc == trailer || (crc ^ trailer) == 0xFFFF) {
+            scope.rx_sum_count = 0;
+        }
 #endif
     }
 }

@@ -156,6 +156,25 @@ TEST_P(Extension, WrittenSetpointShowsInLiveFrames) {
     EXPECT_EQ(frames.back().Value(1), 1585) << "settled where a sixteenth of the gap rounds to 0";
 }
 
+// A PC sends its address frame and HELLO back to back. In CRC16 the checksum receiver, which
+// sees every byte too, must not take 17 bytes across the two frames for an address frame: with
+// these addresses such a window passes its test.
+TEST_P(Extension, AddressesAndHelloBackToBackKeepTheAddresses) {
+    ExtendedTarget target(GetParam());
+    target.RunFor(600'000);  // the receivers restart after 500 periods without a byte
+    Bytes line = Addresses(GetParam(), {kSetpoint, kResponse, 0, 0});
+    const Bytes hello = Hello(GetParam());
+    line.insert(line.end(), hello.begin(), hello.end());
+    target.Send(line);
+    EXPECT_EQ(CodesOf(target.Replies(2)), (std::vector<std::uint8_t>{kInfo, kPeriod}));
+    target.Send(Write(GetParam(), kSetpoint, 2, 1234));
+    EXPECT_EQ(CodesOf(target.Replies(1)), std::vector<std::uint8_t>{kWritten});
+    const auto frames = target.RunFor(100'000);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_FALSE(frames.back().Reply);
+    EXPECT_EQ(frames.back().Value(0), 1234);
+}
+
 // The burst of a recording: the replies and frames from RECORD to END.
 struct Burst {
     std::vector<std::uint8_t> replyCodes;  // before DATA
