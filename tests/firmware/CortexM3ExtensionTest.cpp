@@ -1,3 +1,4 @@
+#include "CliStepResponse.h"
 #include "ExtensionFrames.h"
 #include "QemuBoard.h"
 #include "StepResponseOverLine.h"
@@ -53,6 +54,21 @@ TEST_P(CortexM3Extension, RecordsTheStepResponseAtTheInterruptRate) {
     ASSERT_TRUE(board.WaitUntilSettled(10s)) << "the board sends too little";
     ExpectStepResponseOverLine(board.DevicePath(), GetParam(), setpoint, response, 50'000, 2000,
                                200);
+}
+
+// The same step response as a user of tracelet-cli sees it: the variables named from the fast
+// image's ELF file, the burst written to a file.
+TEST_P(CortexM3Extension, TheCliRecordsTheStepResponseAtTheInterruptRate) {
+    const std::string elf = TRACELET_FIRMWARE_M3_FAST_ELF;
+    if (elf.empty()) {
+        GTEST_SKIP() << "needs arm-none-eabi-gcc and qemu-system-arm (scripts/setup installs them)";
+    }
+    QemuBoard board(TRACELET_QEMU, elf);
+    ASSERT_EQ(board.Error(), "");
+    ASSERT_TRUE(board.WaitUntilSettled(10s)) << "the board sends too little";
+    cli::ExpectCliRecordsTheStepResponse(QString::fromStdString(board.DevicePath()),
+                                         QString::fromStdString(elf), GetParam(), 50'000, 2000,
+                                         200);
 }
 
 }  // namespace

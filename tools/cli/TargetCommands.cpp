@@ -264,6 +264,13 @@ int RunRecord(const RecordOptions& recordOptions, StderrDialogs& dialogs) {
     std::optional<TargetInfo> target;
     QObject::connect(&stopSignals, &StopSignals::StopRequested, &link,
                      [&] { session.Fail(QStringLiteral("Stopped before a burst came")); });
+    // Someone waiting for a trigger learns when the target is ready for the event to come.
+    QObject::connect(&link, &TargetLink::RecordStateChanged, &link, [](RecordState state) {
+        if (state == RecordState::Armed) {
+            std::fputs("tracelet-cli: armed\n", stderr);
+            std::fflush(stderr);
+        }
+    });
     QObject::connect(&link, &TargetLink::RecordEnded, &link,
                      [&](const QString& message) { session.Fail(message); });
     QObject::connect(&link, &TargetLink::BurstReceived, &link, [&](const Burst& received) {
