@@ -39,8 +39,8 @@
  *
  * Cost on a Cortex-M3 (arm-none-eabi-gcc 12, -mthumb -Os, this file alone):
  *   without the extension      568 bytes flash,  72 bytes RAM
- *   extension, no recorder    1052 bytes flash, 140 bytes RAM
- *   extension and recorder    1868 bytes flash, 172 bytes RAM + 8 bytes per sample
+ *   extension, no recorder    1056 bytes flash, 140 bytes RAM
+ *   extension and recorder    1884 bytes flash, 172 bytes RAM + 8 bytes per sample
  *                             (4096 samples: 32940 bytes RAM)
  */
 #include "scope_target.h"
