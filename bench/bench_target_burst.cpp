@@ -149,7 +149,8 @@ class Line {
 };
 
 // The seconds from DATA to END of one burst of kBurstSamples, and the line time of the frames
-// between them (the burst's sample frames and END); nothing when the target failed.
+// between them (the burst's sample frames and END); nothing when the target failed. A reply is
+// decoded when the byte after it arrives, so both ends of the span fall alike.
 struct BurstTiming {
     double Seconds = 0;
     double LineSeconds = 0;
