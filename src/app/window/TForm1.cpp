@@ -10,6 +10,7 @@
 #include "app/help/TProtocolForm.h"
 #include "app/measure/MeasureControls.h"
 #include "app/recording/RecorderControls.h"
+#include "app/target/TargetControls.h"
 #include "app/trigger/TriggerControls.h"
 #include "app/variables/VariablesControls.h"
 #include "app/workspace/WorkspaceControls.h"
@@ -524,6 +525,8 @@ void TForm1::BuildFeatures() {
         window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
         parts_.dialogs);
     variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
+    new TargetControls(
+        window, {parts_.port, parts_.linkMode, parts_.run, parts_.measurement, parts_.dialogs});
     workspaceControls_ =
         new WorkspaceControls(window, {parts_.dialogs, [this] { return RefuseWhileRunning(); },
                                        [this] { return CurrentWorkspace(); },
