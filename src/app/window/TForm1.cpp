@@ -11,6 +11,7 @@
 #include "app/measure/MeasureControls.h"
 #include "app/recording/RecorderControls.h"
 #include "app/target/TargetControls.h"
+#include "app/target/WriteControls.h"
 #include "app/trigger/TriggerControls.h"
 #include "app/variables/VariablesControls.h"
 #include "app/workspace/WorkspaceControls.h"
@@ -525,8 +526,10 @@ void TForm1::BuildFeatures() {
         window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
         parts_.dialogs);
     variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
-    new TargetControls(
+    auto* target = new TargetControls(
         window, {parts_.port, parts_.linkMode, parts_.run, parts_.measurement, parts_.dialogs});
+    new WriteControls(window, {*target, *variablesControls_->Dock(), parts_.channelConfigs,
+                               parts_.measurement, parts_.dialogs});
     workspaceControls_ =
         new WorkspaceControls(window, {parts_.dialogs, [this] { return RefuseWhileRunning(); },
                                        [this] { return CurrentWorkspace(); },
