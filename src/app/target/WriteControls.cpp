@@ -182,7 +182,7 @@ void WriteControls::WriteRow() {
     }
     QString refusal;
     if (const std::optional<Place> place = RowPlace(*row, refusal)) {
-        Write(*place, {});
+        Write(*place);
     } else {
         parts_.dialogs.ShowMessage(refusal);
     }
@@ -191,14 +191,14 @@ void WriteControls::WriteRow() {
 void WriteControls::WriteChannel(std::size_t channel) {
     QString refusal;
     if (const std::optional<Place> place = ChannelPlace(channel, refusal)) {
-        Write(*place, {});
+        Write(*place);
     } else {
         parts_.dialogs.ShowMessage(refusal);
     }
 }
 
-void WriteControls::Write(const Place& place, const QString& current) {
-    const std::optional<QString> text = dialog_->Ask(PlaceText(place.target, place.name), current);
+void WriteControls::Write(const Place& place) {
+    const std::optional<QString> text = dialog_->Ask(PlaceText(place.target, place.name));
     if (!text) {
         return;
     }

@@ -12,7 +12,6 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
 
 namespace tracelet {
 
@@ -43,10 +42,6 @@ class WriteControls : public QObject {
 
     WriteControls(const WindowParts& window, Parts parts);
 
-    // The entries, so the window can offer them; each acts on the selected row or its channel.
-    QAction& RowEntry() const { return *rowEntry_; }
-    QAction& ChannelEntry(std::size_t channel) const { return *channelEntries_[channel]; }
-
   private:
     // Where a write goes and what the user is told of it.
     struct Place {
@@ -60,7 +55,7 @@ class WriteControls : public QObject {
     std::optional<Place> RowPlace(std::uint32_t row, QString& refusal) const;
     std::optional<Place> ChannelPlace(std::size_t channel, QString& refusal) const;
     std::optional<ChannelScaling> ScalingOfChannelNamed(const QString& name) const;
-    void Write(const Place& place, const QString& current);
+    void Write(const Place& place);
     void Finished(const WriteResult& result);
     void EnableEntries();
 

@@ -23,9 +23,8 @@ WriteDialog::WriteDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-std::optional<QString> WriteDialog::Ask(const QString& place, const QString& current) {
+std::optional<QString> WriteDialog::Ask(const QString& place) {
     place_->setText(place);
-    value_->setText(current);
     value_->selectAll();
     value_->setFocus();
     if (exec() != QDialog::Accepted) {

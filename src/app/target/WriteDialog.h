@@ -16,8 +16,8 @@ class WriteDialog : public QDialog {
   public:
     explicit WriteDialog(QWidget* parent = nullptr);
 
-    // The typed text, or nothing when the user cancelled. `current` fills the box.
-    std::optional<QString> Ask(const QString& place, const QString& current);
+    // The typed text, or nothing when the user cancelled. The box keeps the last value typed.
+    std::optional<QString> Ask(const QString& place);
 
   private:
     QLabel* place_;

@@ -4,8 +4,11 @@
 #include "app/variables/VariablesDock.h"
 #include "app/variables/VariablesModel.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 
 namespace tracelet {
@@ -80,6 +83,18 @@ TEST_F(WriteTest, SetpointWrittenFromTheDockMovesTheResponse) {
     OpenElf(Fixture("demo_map"));
     RunDemo({"20000010", "20000012"});
     EXPECT_TRUE(Action("Ch1Write")->isEnabled());
+    // The DATA box's own menu gains the entry.
+    WhenModalIsUp([this] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->actions().contains(Action("Ch1Write")));
+        EXPECT_GT(menu->actions().size(), 2) << "copy and the other entries stay";
+        menu->close();
+    });
+    QLineEdit* data = Edit("Ch1DataEdit");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            data->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(data, &event);
 
     SelectVariable("demo_setpoint");
     WriteWith(Action("WriteVariable"), "1000");
