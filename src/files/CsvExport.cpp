@@ -11,6 +11,18 @@ namespace tracelet {
 
 namespace {
 
+QByteArray PeriodSourceName(PeriodSource source) {
+    switch (source) {
+        case PeriodSource::Typed:
+            break;
+        case PeriodSource::Stated:
+            return "stated";
+        case PeriodSource::Measured:
+            return "measured";
+    }
+    return "typed";
+}
+
 constexpr qsizetype kChunkSize = 64 * 1024;
 // X (at most 309 digits for a double), the time and four values of at most 24 characters each,
 // with separators.
@@ -100,13 +112,13 @@ CsvWriter::CsvWriter(CheckedWriter& writer, const ExportDescription& description
     pending_.reserve(kChunkSize + kMaxRowSize);
     pending_.append('x');
     if (const std::optional<double> period = description.PeriodSeconds) {
-        const double stated =
-            description.PeriodMeasured ? RoundToDigits(*period, kMeasuredPeriodDigits) : *period;
-        time_.emplace(stated);
+        const bool measured = description.PeriodFrom == PeriodSource::Measured;
+        const double used = measured ? RoundToDigits(*period, kMeasuredPeriodDigits) : *period;
+        time_.emplace(used);
         char text[32];
-        const char* const end = std::to_chars(text, text + sizeof text, stated).ptr;
-        pending_ += ",t [s] (" + QByteArray(description.PeriodMeasured ? "measured" : "typed") +
-                    " period " + QByteArray(text, end - text) + " s)";
+        const char* const end = std::to_chars(text, text + sizeof text, used).ptr;
+        pending_ += ",t [s] (" + PeriodSourceName(description.PeriodFrom) + " period " +
+                    QByteArray(text, end - text) + " s)";
     }
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         pending_ += ',' + CsvField(ColumnName(description.Configs[c], scalings_[c]));

@@ -67,6 +67,21 @@ void Measurement::SetUserPeriod(std::optional<double> seconds) {
     }
 }
 
+void Measurement::SetStatedPeriod(std::optional<double> seconds) {
+    const std::optional<double> before = period_.StatedSeconds();
+    period_.SetStatedSeconds(seconds);
+    if (period_.StatedSeconds() != before) {
+        emit Changed();
+    }
+}
+
+void Measurement::SetTarget(const TargetSettings& target) {
+    if (!(settings_.Target == target)) {
+        settings_.Target = target;
+        emit Changed();
+    }
+}
+
 std::optional<double> Measurement::TimeAxisPeriod() const {
     return settings_.TimeAxis ? period_.Seconds() : std::nullopt;
 }

@@ -29,6 +29,9 @@ class Measurement : public QObject {
     void SetScaling(std::size_t channel, const ChannelScaling& scaling);
     void SetTimeAxis(bool on);
     void SetUserPeriod(std::optional<double> seconds);
+    // The period the target stated; nothing when the target said none.
+    void SetStatedPeriod(std::optional<double> seconds);
+    void SetTarget(const TargetSettings& target);
 
     const ChannelScaling& Scaling(std::size_t channel) const { return settings_.Scalings[channel]; }
     LinkHealth& Link() { return link_; }

@@ -28,6 +28,7 @@ Workspace Everything() {
     measure.Variables.ElfPath = QStringLiteral("/home/me/fw v2/motor.elf");
     measure.Variables.ChannelNames[1] = QStringLiteral("motor.speed");
     measure.Trigger = {3, TriggerEdge::Either, -0.125, 0.02, 12.5, TriggerMode::Single};
+    measure.Target.Features = true;
     return workspace;
 }
 

@@ -34,6 +34,29 @@ TEST(SamplePeriodTest, TheUsersPeriodWinsOverTheMeasuredOne) {
     EXPECT_FALSE(period.Seconds()) << "a new run measures afresh";
 }
 
+// A period the target states needs no measuring; only what the user typed goes before it.
+TEST(SamplePeriodTest, TheStatedPeriodComesBetweenTypedAndMeasured) {
+    LinkHealth link;
+    SamplePeriod period(link);
+    link.Start();
+    for (std::int64_t t = 0; t <= 2000; t += 20) {
+        const auto frames = static_cast<std::uint64_t>(t) * 4;  // 4000 frames per second
+        link.Record(t, frames, frames * 17, 0);
+    }
+    EXPECT_EQ(period.Source(), PeriodSource::Measured);
+    period.SetStatedSeconds(50e-6);
+    EXPECT_EQ(period.Source(), PeriodSource::Stated);
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 50e-6);
+    period.SetUserSeconds(1e-3);
+    EXPECT_EQ(period.Source(), PeriodSource::Typed);
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 1e-3);
+    period.SetUserSeconds(std::nullopt);
+    period.SetStatedSeconds(0.0);
+    EXPECT_EQ(period.Source(), PeriodSource::Measured) << "a period of 0 states nothing";
+    ASSERT_TRUE(period.Seconds());
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6);
+}
+
 TEST(LinkHealthTest, RatesAndTheOnePercentRule) {
     LinkHealth link;
     EXPECT_EQ(link.Summary(), "- frames/s  - B/s  0 failed tests");
