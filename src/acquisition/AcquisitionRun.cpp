@@ -117,12 +117,15 @@ void AcquisitionRun::PollTick() {
             }
             continue;
         }
-        if (link_ == nullptr || !link_->TakeSample(*samples, decoder_.FailedTests())) {
+        if (link_ != nullptr && link_->TakeSample(*samples, decoder_.FailedTests())) {
+            continue;
+        }
+        if (!join_) {
+            // The frame was complete before this byte, its successor's first.
+            NoteFrameWhileJoining(bytesReceived_ + i);
+        }
+        if (!liveHeld_) {
             staging[frames++] = *samples;
-            if (!join_) {
-                // The frame was complete before this byte, its successor's first.
-                NoteFrameWhileJoining(bytesReceived_ + i);
-            }
         }
     }
     bytesReceived_ += received;

@@ -60,6 +60,10 @@ class AcquisitionRun : public QObject {
     // Without one (the default) the run sends and decodes only the plain link.
     void SetTargetLink(TargetLink* link) { link_ = link; }
 
+    // While held, live frames are decoded but not appended: the traces keep what a recorder
+    // burst put there.
+    void SetLiveHeld(bool held) { liveHeld_ = held; }
+
     // One poll tick; public so tests and tools can drive it without waiting for the timer.
     void PollTick();
 
@@ -98,6 +102,7 @@ class AcquisitionRun : public QObject {
     std::uint64_t bytesReceived_ = 0;
     std::uint64_t framesDecoded_ = 0;
     std::uint64_t frameLimit_ = 0;
+    bool liveHeld_ = false;
     std::uint64_t failedBeforeRun_ = 0;
     std::optional<StreamJoin> join_;
     std::optional<StreamJoin> joinCandidate_;
