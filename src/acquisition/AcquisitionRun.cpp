@@ -75,6 +75,8 @@ bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
         dialogs_.ShowMessage(QStringLiteral("Read %1 Err!").arg(port_.DisplayName()));
         return false;
     }
+    liveHeld_ = false;
+    burstNumber_ = 0;
     decoder_.SetExtensionInUse(link_ != nullptr);
     if (link_ != nullptr) {
         link_->Hello();
@@ -99,6 +101,11 @@ void AcquisitionRun::Stop() {
     timer_.stop();
     port_.ClosePort();
     emit RunningChanged(false);
+}
+
+void AcquisitionRun::BeginBurst() {
+    liveHeld_ = true;
+    emit BurstBegins(++burstNumber_);
 }
 
 void AcquisitionRun::PollTick() {

@@ -60,9 +60,14 @@ class AcquisitionRun : public QObject {
     // Without one (the default) the run sends and decodes only the plain link.
     void SetTargetLink(TargetLink* link) { link_ = link; }
 
-    // While held, live frames are decoded but not appended: the traces keep what a recorder
-    // burst put there.
-    void SetLiveHeld(bool held) { liveHeld_ = held; }
+    bool UsesTargetLink() const { return link_ != nullptr; }
+
+    // A burst from the target's recorder is about to replace the traces: from now until
+    // ShowLive() or the next RUN, live frames are decoded but not appended. Bursts are numbered
+    // from 1 in each run; 0 while the traces hold live frames.
+    void BeginBurst();
+    void ShowLive() { liveHeld_ = false; }
+    std::uint32_t BurstNumber() const { return liveHeld_ ? burstNumber_ : 0; }
 
     // One poll tick; public so tests and tools can drive it without waiting for the timer.
     void PollTick();
@@ -82,6 +87,7 @@ class AcquisitionRun : public QObject {
     void AcquisitionReset();
     void RunningChanged(bool running);
     void PointsAppended(int count);
+    void BurstBegins(std::uint32_t number);
 
   private:
     void SendAddressFrame(const std::array<bool, kChannelCount>& ticked);
@@ -103,6 +109,7 @@ class AcquisitionRun : public QObject {
     std::uint64_t framesDecoded_ = 0;
     std::uint64_t frameLimit_ = 0;
     bool liveHeld_ = false;
+    std::uint32_t burstNumber_ = 0;
     std::uint64_t failedBeforeRun_ = 0;
     std::optional<StreamJoin> join_;
     std::optional<StreamJoin> joinCandidate_;

@@ -81,11 +81,7 @@ TargetRecorderControls::TargetRecorderControls(QToolBar& bar, Parts parts,
     connect(&link_, &TargetLink::BurstReceived, this, &TargetRecorderControls::ShowBurst);
     connect(&link_, &TargetLink::RecordEnded, this, &TargetRecorderControls::Report);
     connect(&link_, &TargetLink::Failed, this, &TargetRecorderControls::Report);
-    connect(&parts_.run, &AcquisitionRun::RunningChanged, this, [this] {
-        // A new run shows live frames until its first burst.
-        parts_.run.SetLiveHeld(false);
-        status_->clear();
-    });
+    connect(&parts_.run, &AcquisitionRun::RunningChanged, status_, &QLabel::clear);
     ShowPeriod();
 }
 
@@ -99,7 +95,7 @@ void TargetRecorderControls::SetActive(bool active) {
     }
     if (!active) {
         link_.Cancel();
-        parts_.run.SetLiveHeld(false);
+        parts_.run.ShowLive();
         status_->clear();
     }
     parts_.run.SetTargetLink(active ? &link_ : nullptr);
@@ -176,7 +172,7 @@ void TargetRecorderControls::ShowBurst(const Burst& burst) {
                    .arg(burst.Samples.size())
                    .arg(burst.Expected));
     } else {
-        parts_.run.SetLiveHeld(true);
+        parts_.run.BeginBurst();
         parts_.traces.Clear();
         AppendBurst(burst, parts_.traces);
         parts_.plot.SetXTracking(false);

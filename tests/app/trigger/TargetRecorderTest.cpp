@@ -1,6 +1,8 @@
 #include "AppTestHelpers.h"
 #include "MainWindowFixture.h"
 #include "acquisition/TargetLink.h"
+#include "files/CsvImport.h"
+#include "files/NativePath.h"
 #include "plot/PlotModel.h"
 #include "target/DemoMemory.h"
 
@@ -180,6 +182,47 @@ TEST_F(TargetRecorderTest, AWrittenSetpointTriggersAndTheResponseIsRecordedWhole
         EXPECT_EQ(Word(1, i), before + (Word(0, i - 1) - before) / 16) << "sample " << i;
     }
     EXPECT_GT(Word(1, 399), 900) << "the step response is there";
+}
+
+TEST_F(TargetRecorderTest, TheRecordingNumbersEachBurstInALastColumn) {
+    StartRecorderRun("CH2", 200, 1, 50);
+    const QString path = folder.filePath("bursts.csv");
+    dialogs.QueueFileAnswer(path);
+    Action("Record1")->trigger();
+    PickEntry(*Find<QComboBox>("RecorderMode"), "Normal");
+    Button("RecorderArm")->click();
+    ASSERT_TRUE(BurstsArrive(2)) << Status().toStdString();
+    Button("Stop")->click();
+
+    QList<QByteArray> rows = ReadFile(path).split('\n');
+    ASSERT_TRUE(rows.takeLast().isEmpty());
+    const QByteArray header = rows.takeFirst();
+    EXPECT_TRUE(header.endsWith(",burst")) << header.toStdString();
+    // Live rows (0) come until the first burst; then each burst whole, numbered from 1.
+    std::vector<std::vector<QList<QByteArray>>> byBurst(bursts.size() + 1);
+    std::uint32_t last = 0;
+    for (const QByteArray& row : rows) {
+        const QList<QByteArray> cells = row.split(',');
+        const std::uint32_t burst = cells.last().toUInt();
+        ASSERT_GE(burst, last) << row.toStdString();
+        ASSERT_LT(burst, byBurst.size()) << row.toStdString();
+        last = burst;
+        byBurst[burst].push_back(cells);
+    }
+    EXPECT_FALSE(byBurst[0].empty()) << "the live frames before the first burst";
+    for (std::size_t b = 1; b < byBurst.size(); ++b) {
+        ASSERT_EQ(byBurst[b].size(), 200u) << "burst " << b;
+        for (std::size_t i = 0; i < 200; ++i) {
+            const QList<QByteArray>& cells = byBurst[b][i];
+            EXPECT_EQ(cells[0].toUInt(), i);
+            // CH2 is the fourth cell from the end, before CH3, CH4 and the burst number.
+            EXPECT_EQ(cells[cells.size() - 4].toInt(), bursts[b - 1].Samples[i][1]);
+        }
+    }
+    // File > Open reads it back, without the numbers.
+    const CsvLoadResult loaded = LoadCsvCapture(NativePath(path), {});
+    ASSERT_TRUE(loaded.Contents.has_value()) << loaded.Message.toStdString();
+    EXPECT_EQ(loaded.Contents->PointCount(), rows.size());
 }
 
 TEST_F(TargetRecorderTest, ABurstWithALostFrameIsReportedAndNotShown) {
