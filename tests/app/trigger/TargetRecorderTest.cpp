@@ -225,6 +225,21 @@ TEST_F(TargetRecorderTest, TheRecordingNumbersEachBurstInALastColumn) {
     EXPECT_EQ(loaded.Contents->PointCount(), rows.size());
 }
 
+TEST_F(TargetRecorderTest, TheLevelInTheChannelsUnitsBecomesTheRawWordOnTheTarget) {
+    // The DEMO sine on CH1 in volts, a word being a millivolt: 15 V is the word 15000.
+    StartRecorderRun("CH1", 500, 1, 20);
+    ChannelScaling volts = program->measurement.Scaling(0);
+    volts.Gain = 0.001;
+    volts.Unit = "V";
+    program->measurement.SetScaling(0, volts);
+    TypeInto("TriggerLevel", "15");
+    Button("RecorderArm")->click();
+    ASSERT_TRUE(BurstsArrive(1)) << Status().toStdString();
+    ASSERT_EQ(bursts[0].TriggerIndex, 100);
+    EXPECT_LT(Word(0, 99), 15000);
+    EXPECT_GE(Word(0, 100), 15000);
+}
+
 TEST_F(TargetRecorderTest, ABurstWithALostFrameIsReportedAndNotShown) {
     StartRecorderRun("CH2", 100, 1, 50);
     ASSERT_TRUE(PointsArrive());
