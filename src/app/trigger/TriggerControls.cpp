@@ -1,5 +1,7 @@
 #include "TriggerControls.h"
 
+#include "TargetRecorderControls.h"
+
 #include "app/window/ChannelEdits.h"
 #include "app/window/WindowParts.h"
 #include "common/UserDialogs.h"

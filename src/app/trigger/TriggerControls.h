@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TargetRecorderControls.h"
+#include "acquisition/LinkProtocol.h"
 #include "plot/TriggerDisplay.h"
 
 #include <QObject>
@@ -17,6 +17,7 @@ namespace tracelet {
 
 class ExitLineEdit;
 class SerialPort;
+class TargetRecorderControls;
 class UserDialogs;
 struct WindowParts;
 
