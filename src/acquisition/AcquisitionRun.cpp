@@ -75,6 +75,8 @@ bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
         dialogs_.ShowMessage(QStringLiteral("Read %1 Err!").arg(port_.DisplayName()));
         return false;
     }
+    liveHeld_ = false;
+    burstNumber_ = 0;
     decoder_.SetExtensionInUse(link_ != nullptr);
     if (link_ != nullptr) {
         link_->Hello();
@@ -101,6 +103,11 @@ void AcquisitionRun::Stop() {
     emit RunningChanged(false);
 }
 
+void AcquisitionRun::BeginBurst() {
+    liveHeld_ = true;
+    emit BurstBegins(++burstNumber_);
+}
+
 void AcquisitionRun::PollTick() {
     std::uint8_t block[SerialPort::kReadBound];
     const std::size_t received = port_.ReadPort(block);
@@ -117,12 +124,15 @@ void AcquisitionRun::PollTick() {
             }
             continue;
         }
-        if (link_ == nullptr || !link_->TakeSample(*samples, decoder_.FailedTests())) {
+        if (link_ != nullptr && link_->TakeSample(*samples, decoder_.FailedTests())) {
+            continue;
+        }
+        if (!join_) {
+            // The frame was complete before this byte, its successor's first.
+            NoteFrameWhileJoining(bytesReceived_ + i);
+        }
+        if (!liveHeld_) {
             staging[frames++] = *samples;
-            if (!join_) {
-                // The frame was complete before this byte, its successor's first.
-                NoteFrameWhileJoining(bytesReceived_ + i);
-            }
         }
     }
     bytesReceived_ += received;

@@ -60,6 +60,15 @@ class AcquisitionRun : public QObject {
     // Without one (the default) the run sends and decodes only the plain link.
     void SetTargetLink(TargetLink* link) { link_ = link; }
 
+    bool UsesTargetLink() const { return link_ != nullptr; }
+
+    // A burst from the target's recorder is about to replace the traces: from now until
+    // ShowLive() or the next RUN, live frames are decoded but not appended. Bursts are numbered
+    // from 1 in each run; 0 while the traces hold live frames.
+    void BeginBurst();
+    void ShowLive() { liveHeld_ = false; }
+    std::uint32_t BurstNumber() const { return liveHeld_ ? burstNumber_ : 0; }
+
     // One poll tick; public so tests and tools can drive it without waiting for the timer.
     void PollTick();
 
@@ -78,6 +87,7 @@ class AcquisitionRun : public QObject {
     void AcquisitionReset();
     void RunningChanged(bool running);
     void PointsAppended(int count);
+    void BurstBegins(std::uint32_t number);
 
   private:
     void SendAddressFrame(const std::array<bool, kChannelCount>& ticked);
@@ -98,6 +108,8 @@ class AcquisitionRun : public QObject {
     std::uint64_t bytesReceived_ = 0;
     std::uint64_t framesDecoded_ = 0;
     std::uint64_t frameLimit_ = 0;
+    bool liveHeld_ = false;
+    std::uint32_t burstNumber_ = 0;
     std::uint64_t failedBeforeRun_ = 0;
     std::optional<StreamJoin> join_;
     std::optional<StreamJoin> joinCandidate_;

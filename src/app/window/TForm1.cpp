@@ -524,7 +524,7 @@ void TForm1::BuildFeatures() {
                                   }});
     triggerControls_ = new TriggerControls(
         window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
-        parts_.dialogs);
+        parts_.port, parts_.linkMode, parts_.dialogs);
     variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
     auto* target = new TargetControls(
         window, {parts_.port, parts_.linkMode, parts_.run, parts_.measurement, parts_.dialogs});

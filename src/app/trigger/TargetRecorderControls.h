@@ -1,0 +1,77 @@
+#pragma once
+
+#include "acquisition/LinkProtocol.h"
+#include "acquisition/TargetFrames.h"
+#include "acquisition/TargetLink.h"
+#include "measure/TriggerSettings.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class QToolBar;
+
+namespace tracelet {
+
+class AcquisitionRun;
+class ChannelTraces;
+class Measurement;
+class PlotModel;
+class SerialPort;
+class UserDialogs;
+
+// The trigger bar's controls for the recorder on the target: samples, divider, Single or Normal,
+// Arm and the burst's status. The trigger's channel, edge, level, hysteresis and pre-trigger share
+// come from the bar. Each whole burst replaces what the traces hold, one point per sample from
+// X = 0, its trigger sample marked; Normal arms again after each. The divider shows as the time
+// between samples when the target states its period.
+class TargetRecorderControls : public QObject {
+    Q_OBJECT
+  public:
+    struct Parts {
+        ChannelTraces& traces;
+        AcquisitionRun& run;
+        PlotModel& plot;
+        Measurement& measurement;
+        SerialPort& port;
+        const LinkMode& linkMode;
+        UserDialogs& dialogs;
+    };
+    // Adds its controls to the end of `bar`, hidden until the recorder is the trigger's source.
+    TargetRecorderControls(QToolBar& bar, Parts parts, std::function<TriggerSettings()> trigger,
+                           QObject* parent);
+
+    // The recorder became (or stopped being) the trigger's source; it greets the target at the
+    // next RUN.
+    void SetActive(bool active);
+
+  private:
+    void Arm();
+    void Request();
+    RecordRequest RequestFromControls() const;
+    void ShowState(RecordState state);
+    void ShowProgress(int received, int expected);
+    void ShowBurst(const Burst& burst);
+    void ShowDescription(const TargetInfo& info);
+    void ShowPeriod();
+    void Report(const QString& message);
+
+    Parts parts_;
+    std::function<TriggerSettings()> trigger_;
+    TargetLink link_;
+    bool active_ = false;
+    QList<QAction*> entries_;
+    QSpinBox* samples_ = nullptr;
+    QSpinBox* divider_ = nullptr;
+    QLabel* period_ = nullptr;
+    QComboBox* mode_ = nullptr;
+    QLabel* status_ = nullptr;
+    QElapsedTimer lineTime_;
+};
+
+}  // namespace tracelet
