@@ -39,8 +39,8 @@
  *
  * Cost on a Cortex-M3 (arm-none-eabi-gcc 12, -mthumb -Os, this file alone):
  *   without the extension      568 bytes flash,  72 bytes RAM
- *   extension, no recorder    1056 bytes flash, 140 bytes RAM
- *   extension and recorder    1884 bytes flash, 172 bytes RAM + 8 bytes per sample
+ *   extension, no recorder    1176 bytes flash, 140 bytes RAM
+ *   extension and recorder    2016 bytes flash, 172 bytes RAM + 8 bytes per sample
  *                             (4096 samples: 32940 bytes RAM)
  */
 #include "scope_target.h"
@@ -121,7 +121,9 @@ static struct {
     uint8_t tx_count; /* bytes of tx_buffer handed to the UART */
     uint8_t tx_busy;  /* 1 from the first byte until the UART has taken the last one */
 #if SCOPE_EXTENSION
-    uint8_t sum_command;             /* the checksum receiver's last frame was a command */
+    uint8_t sum_command; /* the checksum receiver's last frame was a command */
+    uint8_t greeted;     /* HELLO came after the last address frame */
+    uint8_t sum_held;    /* rx_sum_buffer passed its test but may be a CRC16 command's start */
     uint8_t replies[REPLY_QUEUE][8]; /* payloads of the replies waiting, oldest at reply_head */
     uint8_t reply_head;
     uint8_t reply_count;
@@ -196,9 +198,35 @@ static void take_addresses(const uint8_t* frame, uint8_t mode) {
     scope.addr4 = address_at(&frame[12]);
     scope.mode = mode;
 #if SCOPE_EXTENSION
+    scope.greeted = 0;
     stop_recording(ABORTED_BY_ADDRESSES); /* its samples would mix old and new addresses */
 #endif
 }
+
+#if SCOPE_EXTENSION
+/* The first 17 bytes of a CRC16 command pass the checksum test by chance once in 256 commands.
+ * While a PC speaks the extension in CRC16 mode, a checksum address frame that starts like a
+ * command is held until the next byte tells: if that byte completes a CRC16 frame, the 17 bytes
+ * were its start; otherwise (or when the line falls idle) they were addresses after all. */
+static uint8_t may_be_crc_command(const uint8_t* frame) {
+    return scope.greeted && scope.mode == SCOPE_MODE_CRC && frame[0] == COMMAND_START;
+}
+
+static void settle_held_sum(uint8_t next_byte) {
+    uint16_t crc;
+    uint16_t trailer;
+
+    scope.sum_held = 0;
+    if (scope.rx_crc_count == CRC_REQUEST_LENGTH - 1) {
+        crc = CRC_CHECK(scope.rx_crc_buffer, 16);
+        trailer = (uint16_t)(scope.rx_crc_buffer[16] | ((uint16_t)next_byte << 8));
+        if (crc == trailer || (crc ^ trailer) == 0xFFFF) {
+            return;
+        }
+    }
+    take_addresses(scope.rx_sum_buffer, SCOPE_MODE_SUM);
+}
+#endif
 
 void scope_init(void) {
     memset(&scope, 0, sizeof scope);
@@ -215,7 +243,12 @@ void scope_receive_sum(uint8_t byte) {
         /* A frame that fails the test is dropped; the previous addresses stay. */
         sum = sum8(scope.rx_sum_buffer, 16);
         if (sum == scope.rx_sum_buffer[16]) {
-            take_addresses(scope.rx_sum_buffer, SCOPE_MODE_SUM);
+#if SCOPE_EXTENSION
+            if (may_be_crc_command(scope.rx_sum_buffer)) {
+                scope.sum_held = 1;
+            } else
+#endif
+                take_addresses(scope.rx_sum_buffer, SCOPE_MODE_SUM);
         }
 #if SCOPE_EXTENSION
         scope.sum_command = (sum ^ scope.rx_sum_buffer[16]) == 0xFF;
@@ -258,6 +291,11 @@ void scope_receive_crc(uint8_t byte) {
 }
 
 void scope_receive(uint8_t byte) {
+#if SCOPE_EXTENSION
+    if (scope.sum_held) {
+        settle_held_sum(byte);
+    }
+#endif
     scope_receive_sum(byte);
     scope_receive_crc(byte); /* second, so CRC16 wins when the byte completes both */
 }
@@ -492,6 +530,7 @@ static void take_command(const uint8_t* frame, uint8_t mode) {
     scope.mode = mode; /* replies and frames go out in the mode the PC speaks */
     switch (frame[1]) {
         case CMD_HELLO:
+            scope.greeted = 1;
             new_reply(payload, REPLY_INFO);
             payload[2] = 1;                                        /* extension version */
             payload[3] = SCOPE_RECORDER_SAMPLES > 0 ? 0x03 : 0x01; /* WRITE, RECORD */
@@ -589,6 +628,12 @@ void scope_monitor(void) {
     if (scope.rx_idle < RX_IDLE_RESTART) {
         scope.rx_idle++;
         if (scope.rx_idle == RX_IDLE_RESTART) {
+#if SCOPE_EXTENSION
+            if (scope.sum_held) {
+                scope.sum_held = 0;
+                take_addresses(scope.rx_sum_buffer, SCOPE_MODE_SUM);
+            }
+#endif
             scope.rx_sum_count = 0;
             scope.rx_crc_count = 0;
         }

@@ -75,6 +75,14 @@ void Measurement::SetStatedPeriod(std::optional<double> seconds) {
     }
 }
 
+void Measurement::SetBurstDivider(std::optional<int> divider) {
+    const std::optional<int> before = period_.BurstDivider();
+    period_.SetBurstDivider(divider);
+    if (period_.BurstDivider() != before) {
+        emit Changed();
+    }
+}
+
 void Measurement::SetTarget(const TargetSettings& target) {
     if (!(settings_.Target == target)) {
         settings_.Target = target;

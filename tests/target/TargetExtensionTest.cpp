@@ -394,5 +394,33 @@ TEST(ExtensionInCrc16, CommandWhoseHeadPassesAsChecksumCommandCountsOnce) {
     EXPECT_EQ(CodesOf(frames), std::vector<std::uint8_t>{kArmed});
 }
 
+// Once in 256 CRC16 commands the first 17 bytes pass the checksum receiver's test for an
+// address frame; the write must neither replace the watched addresses nor be lost.
+TEST(ExtensionInCrc16, CommandWhoseHeadPassesAsChecksumAddressFrameKeepsTheAddresses) {
+    Bytes command;
+    std::uint32_t value = 1;
+    for (; value < 30000; ++value) {
+        command = Write(LinkMode::Crc16, kSetpoint, 2, value);
+        if (command[16] == Sum8(command.data(), 16)) {
+            break;
+        }
+    }
+    ASSERT_EQ(command[16], Sum8(command.data(), 16)) << "no such value";
+
+    ExtendedTarget target(LinkMode::Crc16);
+    target.RunFor(600'000);
+    Bytes line = Addresses(LinkMode::Crc16, {kSetpoint, kResponse, 0, 0});
+    const Bytes hello = Hello(LinkMode::Crc16);
+    line.insert(line.end(), hello.begin(), hello.end());
+    target.Send(line);
+    EXPECT_EQ(CodesOf(target.Replies(2)), (std::vector<std::uint8_t>{kInfo, kPeriod}));
+    target.Send(command);
+    EXPECT_EQ(CodesOf(target.Replies(1)), std::vector<std::uint8_t>{kWritten});
+    const auto frames = target.RunFor(100'000);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_FALSE(frames.back().Reply);
+    EXPECT_EQ(frames.back().Value(0), static_cast<std::int16_t>(value)) << "setpoint still CH1";
+}
+
 }  // namespace
 }  // namespace tracelet::target

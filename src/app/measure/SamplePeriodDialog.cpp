@@ -20,8 +20,12 @@ constexpr double kSecondsPerMicrosecond = 1e-6;
 // The period an empty box leaves in use.
 QString OtherPeriodText(const SamplePeriod& period) {
     if (const std::optional<double> stated = period.StatedSeconds()) {
-        return QStringLiteral("Stated by the target: %1. Leave the box empty to use it.")
-            .arg(FormatSi(*stated, QStringLiteral("s")));
+        const int calls = period.StatedCallsPerSample();
+        const QString line =
+            calls > 1 ? QStringLiteral(", a frame every %1 calls on this line").arg(calls)
+                      : QString();
+        return QStringLiteral("Stated by the target: %1%2. Leave the box empty to use it.")
+            .arg(FormatSi(*stated, QStringLiteral("s")), line);
     }
     if (const std::optional<double> measured = period.MeasuredSeconds()) {
         return QStringLiteral("Measured: %1 (%2 frames/s). Leave the box empty to use it.")

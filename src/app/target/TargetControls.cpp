@@ -38,9 +38,10 @@ QString InfoText(const TargetInfo& info) {
 TargetControls::TargetControls(const WindowParts& window, Parts parts)
     : QObject(&window.window),
       parts_(parts),
-      link_(parts.port, parts.linkMode),
+      link_(parts.port, parts.linkMode, this),
       features_(new QAction(QStringLiteral("Target features"), this)),
       panel_(new QLabel) {
+    link_.setObjectName(QStringLiteral("TargetLink"));
     features_->setObjectName(QStringLiteral("TargetFeatures1"));
     features_->setCheckable(true);
     features_->setStatusTip(QStringLiteral(
@@ -67,8 +68,12 @@ TargetControls::TargetControls(const WindowParts& window, Parts parts)
     features_->setChecked(parts_.measurement.Settings().Target.Features);
 }
 
+bool TargetControls::FeaturesOn() const {
+    return features_->isChecked();
+}
+
 bool TargetControls::LinkReady() const {
-    return features_->isChecked() && parts_.run.IsRunning() && link_.Info().has_value();
+    return FeaturesOn() && parts_.run.IsRunning() && link_.Info().has_value();
 }
 
 void TargetControls::Use(bool on) {

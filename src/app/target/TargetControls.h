@@ -33,6 +33,8 @@ class TargetControls : public QObject {
     TargetControls(const WindowParts& window, Parts parts);
 
     TargetLink& Link() { return link_; }
+    // Setup > "Target features" is ticked: the next or current run speaks the extension.
+    bool FeaturesOn() const;
     // Whether the extension may be spoken now: features on and a run under way.
     bool LinkReady() const;
 

@@ -2,6 +2,7 @@
 
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelTraces.h"
+#include "app/target/TargetControls.h"
 #include "common/UserDialogs.h"
 #include "measure/Measurement.h"
 #include "measure/SiFormat.h"
@@ -37,11 +38,7 @@ std::int32_t RawWord(const ChannelScaling& scaling, double value) {
 TargetRecorderControls::TargetRecorderControls(QToolBar& bar, Parts parts,
                                                std::function<TriggerSettings()> trigger,
                                                QObject* parent)
-    : QObject(parent),
-      parts_(parts),
-      trigger_(std::move(trigger)),
-      link_(parts.port, parts.linkMode, this) {
-    link_.setObjectName(QStringLiteral("TargetLink"));
+    : QObject(parent), parts_(parts), trigger_(std::move(trigger)), link_(parts.target.Link()) {
     samples_ = new QSpinBox;
     samples_->setObjectName(QStringLiteral("RecorderSamples"));
     samples_->setRange(1, kMaxField);
@@ -80,8 +77,13 @@ TargetRecorderControls::TargetRecorderControls(QToolBar& bar, Parts parts,
     connect(&link_, &TargetLink::BurstProgress, this, &TargetRecorderControls::ShowProgress);
     connect(&link_, &TargetLink::BurstReceived, this, &TargetRecorderControls::ShowBurst);
     connect(&link_, &TargetLink::RecordEnded, this, &TargetRecorderControls::Report);
-    connect(&link_, &TargetLink::Failed, this, &TargetRecorderControls::Report);
-    connect(&parts_.run, &AcquisitionRun::RunningChanged, status_, &QLabel::clear);
+    connect(&parts_.run, &AcquisitionRun::RunningChanged, this, [this](bool running) {
+        status_->clear();
+        if (running) {
+            // A new run shows live frames until its first burst.
+            parts_.measurement.SetBurstDivider(std::nullopt);
+        }
+    });
     ShowPeriod();
 }
 
@@ -94,14 +96,23 @@ void TargetRecorderControls::SetActive(bool active) {
         entry->setVisible(active);
     }
     if (!active) {
-        link_.Cancel();
-        parts_.run.ShowLive();
+        link_.Abort();
+        ShowLive();
         status_->clear();
     }
-    parts_.run.SetTargetLink(active ? &link_ : nullptr);
+}
+
+void TargetRecorderControls::ShowLive() {
+    parts_.run.ShowLive();
+    parts_.measurement.SetBurstDivider(std::nullopt);
 }
 
 void TargetRecorderControls::Arm() {
+    if (!parts_.target.FeaturesOn()) {
+        Report(QStringLiteral(
+            "The recorder is on the target: tick Setup > Target features, then press RUN"));
+        return;
+    }
     if (!parts_.run.IsRunning()) {
         Report(QStringLiteral("The recorder is on the target: press RUN first"));
         return;
@@ -173,6 +184,7 @@ void TargetRecorderControls::ShowBurst(const Burst& burst) {
                    .arg(burst.Expected));
     } else {
         parts_.run.BeginBurst();
+        parts_.measurement.SetBurstDivider(burst.Divider);
         parts_.traces.Clear();
         AppendBurst(burst, parts_.traces);
         parts_.plot.SetXTracking(false);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "acquisition/LinkProtocol.h"
 #include "acquisition/TargetFrames.h"
 #include "acquisition/TargetLink.h"
 #include "measure/TriggerSettings.h"
@@ -22,14 +21,15 @@ class AcquisitionRun;
 class ChannelTraces;
 class Measurement;
 class PlotModel;
-class SerialPort;
+class TargetControls;
 class UserDialogs;
 
 // The trigger bar's controls for the recorder on the target: samples, divider, Single or Normal,
 // Arm and the burst's status. The trigger's channel, edge, level, hysteresis and pre-trigger share
 // come from the bar. Each whole burst replaces what the traces hold, one point per sample from
-// X = 0, its trigger sample marked; Normal arms again after each. The divider shows as the time
-// between samples when the target states its period.
+// X = 0, its trigger sample marked, its samples D monitor periods apart; Normal arms again after
+// each. The divider shows as the time between samples when the target states its period. The
+// recorder speaks through the link of Setup > "Target features", which reports its failures.
 class TargetRecorderControls : public QObject {
     Q_OBJECT
   public:
@@ -38,16 +38,14 @@ class TargetRecorderControls : public QObject {
         AcquisitionRun& run;
         PlotModel& plot;
         Measurement& measurement;
-        SerialPort& port;
-        const LinkMode& linkMode;
+        TargetControls& target;
         UserDialogs& dialogs;
     };
     // Adds its controls to the end of `bar`, hidden until the recorder is the trigger's source.
     TargetRecorderControls(QToolBar& bar, Parts parts, std::function<TriggerSettings()> trigger,
                            QObject* parent);
 
-    // The recorder became (or stopped being) the trigger's source; it greets the target at the
-    // next RUN.
+    // The recorder became (or stopped being) the trigger's source.
     void SetActive(bool active);
 
   private:
@@ -60,10 +58,11 @@ class TargetRecorderControls : public QObject {
     void ShowDescription(const TargetInfo& info);
     void ShowPeriod();
     void Report(const QString& message);
+    void ShowLive();
 
     Parts parts_;
     std::function<TriggerSettings()> trigger_;
-    TargetLink link_;
+    TargetLink& link_;
     bool active_ = false;
     QList<QAction*> entries_;
     QSpinBox* samples_ = nullptr;

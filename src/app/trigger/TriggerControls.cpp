@@ -60,7 +60,7 @@ ExitLineEdit* NewNumberEdit(const QString& name, double value, const QString& hi
 }  // namespace
 
 TriggerControls::TriggerControls(const WindowParts& window, TriggerDisplay::Parts parts,
-                                 SerialPort& port, const LinkMode& linkMode, UserDialogs& dialogs)
+                                 TargetControls& target, UserDialogs& dialogs)
     : QObject(&window.window),
       display_(parts, this),
       dialogs_(dialogs),
@@ -73,7 +73,7 @@ TriggerControls::TriggerControls(const WindowParts& window, TriggerDisplay::Part
     display_.Configure(measurement_.Settings().Trigger);
     BuildBar(window.window);
     recorder_ = new TargetRecorderControls(
-        *bar_, {parts.traces, parts.run, parts.plot, parts.measurement, port, linkMode, dialogs},
+        *bar_, {parts.traces, parts.run, parts.plot, parts.measurement, target, dialogs},
         [this] { return display_.Settings(); }, this);
     connect(&display_, &TriggerDisplay::Changed, this, &TriggerControls::ShowStatus);
     connect(&parts.measurement, &Measurement::Changed, this, &TriggerControls::ShowUnit);

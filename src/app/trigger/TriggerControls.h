@@ -1,6 +1,5 @@
 #pragma once
 
-#include "acquisition/LinkProtocol.h"
 #include "plot/TriggerDisplay.h"
 
 #include <QObject>
@@ -16,7 +15,7 @@ class QToolBar;
 namespace tracelet {
 
 class ExitLineEdit;
-class SerialPort;
+class TargetControls;
 class TargetRecorderControls;
 class UserDialogs;
 struct WindowParts;
@@ -30,8 +29,8 @@ class TriggerControls : public QObject {
   public:
     // The bar goes below the toolbar, its entry into the View menu.
     // The port and link mode are the run's, for the recorder on the target.
-    TriggerControls(const WindowParts& window, TriggerDisplay::Parts parts, SerialPort& port,
-                    const LinkMode& linkMode, UserDialogs& dialogs);
+    TriggerControls(const WindowParts& window, TriggerDisplay::Parts parts, TargetControls& target,
+                    UserDialogs& dialogs);
 
     // Before File > Open replaces the traces.
     void ReleaseForLoad() { display_.ReleaseForLoad(); }

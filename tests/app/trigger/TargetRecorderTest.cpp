@@ -41,6 +41,7 @@ class TargetRecorderTest : public MainWindowTest {
     void StartRecorderRun(const QString& source, int samples, int divider, int prePercent) {
         Start();
         program->portSettings.BaudRate = 625000;
+        Action("TargetFeatures1")->setChecked(true);
         Action("Trigger1")->trigger();
         PickEntry(*Find<QComboBox>("TriggerOrigin"), "Target recorder");
         PickEntry(*Find<QComboBox>("TriggerSource"), source);
@@ -136,9 +137,14 @@ TEST_F(TargetRecorderTest, NormalArmsAgainAfterEachBurstWithTheDividersTimeAxis)
     EXPECT_TRUE(FollowsSawtooth(program->traces[2], 3));
     EXPECT_EQ(program->plot.GetTriggerMarks()->eventX, 150.0);
     EXPECT_NE(link->State(), RecordState::Idle) << "the next burst is asked for";
+    // The time axis counts three monitor periods a sample, whatever the line's rate.
+    const SamplePeriod& period = program->measurement.Period();
+    ASSERT_TRUE(period.StatedSeconds());
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 3 * *period.StatedSeconds());
 
     // Back to the PC trigger: the recording ends and live frames show again.
     PickEntry(*Find<QComboBox>("TriggerOrigin"), "PC");
+    EXPECT_FALSE(period.BurstDivider());
     const std::int32_t count = program->traces.GetCount();
     EXPECT_TRUE(QTest::qWaitFor([&] { return program->traces.GetCount() > count + 100; }, 10000));
 }
@@ -148,6 +154,7 @@ TEST_F(TargetRecorderTest, AWrittenSetpointTriggersAndTheResponseIsRecordedWhole
     Edit("Edit1")->setText("20000010");
     Edit("Edit2")->setText("20000012");
     program->portSettings.BaudRate = 625000;
+    Action("TargetFeatures1")->setChecked(true);
     Action("Trigger1")->trigger();
     PickEntry(*Find<QComboBox>("TriggerOrigin"), "Target recorder");
     PickEntry(*Find<QComboBox>("TriggerSource"), "CH1");
@@ -263,8 +270,12 @@ TEST_F(TargetRecorderTest, ArmWithoutARunOrWithoutTheRecordersSourceAsksNothing)
     EXPECT_TRUE(InBar("RecorderArm"));
     EXPECT_FALSE(InBar("TriggerArm"));
     Button("RecorderArm")->click();
+    Action("TargetFeatures1")->setChecked(true);
+    Button("RecorderArm")->click();
     EXPECT_EQ(dialogs.MessageTexts(),
-              QStringList{"The recorder is on the target: press RUN first"});
+              (QStringList{"The recorder is on the target: tick Setup > Target features, then "
+                           "press RUN",
+                           "The recorder is on the target: press RUN first"}));
 }
 
 }  // namespace
