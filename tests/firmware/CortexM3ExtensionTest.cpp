@@ -67,8 +67,8 @@ TEST_P(CortexM3Extension, TheCliRecordsTheStepResponseAtTheInterruptRate) {
     ASSERT_EQ(board.Error(), "");
     ASSERT_TRUE(board.WaitUntilSettled(10s)) << "the board sends too little";
     cli::ExpectCliRecordsTheStepResponse(QString::fromStdString(board.DevicePath()),
-                                         QString::fromStdString(elf), GetParam(), 50'000, 2000,
-                                         200);
+                                         QString::fromStdString(elf), GetParam(), 50'000, 2000, 200,
+                                         cli::StepBy::RecordWrite);
 }
 
 }  // namespace

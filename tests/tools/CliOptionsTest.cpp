@@ -267,7 +267,7 @@ TEST(CliOptions, UsageShowsEveryOption) {
         "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
         "      --addr HEX[,HEX[,HEX[,HEX]]] [--elf FW.elf] --samples N [--divider D]\n"
         "      [--trigger CHn:rising|falling|either:LEVEL] [--pre P] [--hysteresis H]\n"
-        "      [--timeout S] --out FILE.(dat|mdt|csv|mat)\n"
+        "      [--write NAME|HEX=VALUE] [--timeout S] --out FILE.(dat|mdt|csv|mat)\n"
         "  tracelet-cli --help\n"))
         << UsageText().toStdString();
 }

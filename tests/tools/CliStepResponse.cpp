@@ -91,7 +91,7 @@ std::vector<Row> ReadBurstRows(const QString& path) {
 }  // namespace
 
 void ExpectCliRecordsTheStepResponse(const QString& device, const QString& elf, LinkMode mode,
-                                     std::uint32_t periodNs, int samples, int pre) {
+                                     std::uint32_t periodNs, int samples, int pre, StepBy step) {
     const QStringList line = {"--port", device, "--mode",
                               mode == LinkMode::Crc16 ? "crc16" : "sum"};
 
@@ -116,24 +116,47 @@ void ExpectCliRecordsTheStepResponse(const QString& device, const QString& elf, 
     const QString out = dir.filePath(QStringLiteral("step.csv"));
     QProcess record;
     record.setReadChannel(QProcess::StandardError);
-    record.start(Tool("tracelet-cli"),
-                 QStringList{"record", "--elf", elf, "--addr", "demo_setpoint,demo_response",
-                             "--samples", QString::number(samples), "--pre", QString::number(pre),
-                             "--trigger", "CH1:rising:500", "--timeout", "60", "--out", out} +
-                     line);
-    // The line's first bytes are the tool's: opening the port purges what waits on it, and a
-    // frame cut there would shift the target's receiver off the frames that follow.
-    QByteArray err;
-    while (!err.contains("tracelet-cli: armed\n") && record.waitForReadyRead(60000)) {
-        err += record.readAllStandardError();
+    QStringList arguments{"record",
+                          "--elf",
+                          elf,
+                          "--addr",
+                          "demo_setpoint,demo_response",
+                          "--samples",
+                          QString::number(samples),
+                          "--pre",
+                          QString::number(pre),
+                          "--trigger",
+                          "CH1:rising:500",
+                          "--timeout",
+                          "60",
+                          "--out",
+                          out};
+    if (step == StepBy::RecordWrite) {
+        arguments << "--write"
+                  << "demo_setpoint=1000";
     }
-    ASSERT_TRUE(err.contains("tracelet-cli: armed\n")) << err.toStdString();
-    {
+    record.start(Tool("tracelet-cli"), arguments + line);
+    QByteArray err;
+    if (step == StepBy::RecordWrite) {
+        ASSERT_TRUE(record.waitForFinished(120000));
+    } else {
+        // The line's first bytes are the tool's: opening the port purges what waits on it, and
+        // a frame cut there would shift the target's receiver off the frames that follow.
+        while (!err.contains("tracelet-cli: armed\n") && record.waitForReadyRead(60000)) {
+            err += record.readAllStandardError();
+        }
+        ASSERT_TRUE(err.contains("tracelet-cli: armed\n")) << err.toStdString();
         const SetpointStepper stepper(device, setpoint, mode);
         ASSERT_TRUE(stepper.IsOpen()) << device.toStdString();
         ASSERT_TRUE(record.waitForFinished(120000));
     }
     err += record.readAllStandardError();
+    if (step == StepBy::RecordWrite) {
+        EXPECT_TRUE(
+            err.contains("tracelet-cli: armed\ntracelet-cli: wrote demo_setpoint, read "
+                         "back 0x03E8 (1000)\n"))
+            << err.toStdString();
+    }
     ASSERT_EQ(record.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("burst of %1 samples, trigger at sample %2, divider 1")
                                  .arg(samples)

@@ -18,7 +18,7 @@ TEST_P(CliOnSimulatedTarget, RecordsTheStepResponseOfEveryMonitorCall) {
     ASSERT_TRUE(target.waitForReadyRead(20000));
     const QString device = QString::fromLocal8Bit(target.readLine()).trimmed();
     ExpectCliRecordsTheStepResponse(device, QStringLiteral(TRACELET_DEMO_ELF), GetParam(), 250'000,
-                                    2000, 200);
+                                    2000, 200, StepBy::AnotherProgram);
     target.terminate();
     EXPECT_TRUE(target.waitForFinished(20000));
 }

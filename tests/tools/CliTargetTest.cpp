@@ -47,14 +47,15 @@ TEST(CliTargetOptions, ReadsTheExtensionCommands) {
         const auto command = ParseCommandLine(Split(c.line));
         ASSERT_TRUE(std::holds_alternative<WriteOptions>(command)) << c.line;
         const auto& options = std::get<WriteOptions>(command);
-        EXPECT_EQ(options.Target, c.target) << c.line;
-        EXPECT_EQ(options.Value, c.value) << c.line;
+        EXPECT_EQ(options.Write.Target, c.target) << c.line;
+        EXPECT_EQ(options.Write.Value, c.value) << c.line;
         EXPECT_EQ(options.Size, c.size) << c.line;
     }
 
     const auto record = ParseCommandLine(
         Split("record --port DEMO --addr 20000000,20000002 --samples 4096 --divider 3 "
-              "--trigger ch2:falling:-100 --pre 100 --hysteresis 4 --timeout 2.5 --out b.csv"));
+              "--trigger ch2:falling:-100 --pre 100 --hysteresis 4 --timeout 2.5 --out b.csv "
+              "--write 20000010=0x3E8"));
     ASSERT_TRUE(std::holds_alternative<RecordOptions>(record));
     const auto& options = std::get<RecordOptions>(record);
     EXPECT_EQ(options.Request.Samples, 4096);
@@ -69,6 +70,9 @@ TEST(CliTargetOptions, ReadsTheExtensionCommands) {
     EXPECT_EQ(options.Channels[1].Address, 0x20000002u);
     EXPECT_EQ(options.Channels[2].Enabled, 0);
     EXPECT_EQ(options.Format, FileFormat::Csv);
+    ASSERT_TRUE(options.Step);
+    EXPECT_EQ(options.Step->Target, "20000010");
+    EXPECT_EQ(options.Step->Value, 1000);
 
     // A level above the signed range compares the words as unsigned.
     const auto high = ParseCommandLine(
@@ -115,6 +119,8 @@ TEST(CliTargetOptions, RefusesBadArguments) {
         "record --port DEMO --addr 1 --samples 10 --trigger CH2:rising:0 --out b.csv",
         "record --port DEMO --addr 1 --samples 10 --out b.txt",
         "record --port DEMO --addr 12G4 --samples 10 --out b.csv",
+        "record --port DEMO --addr 1 --samples 10 --out b.csv --write demo_setpoint=1",
+        "record --port DEMO --addr 1 --samples 10 --out b.csv --write 10",
     };
     for (const char* line : refused) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(ParseCommandLine(Split(line)))) << line;

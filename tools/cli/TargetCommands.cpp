@@ -13,6 +13,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -103,19 +106,21 @@ struct WriteTarget {
     std::uint8_t Size = 2;
 };
 
-std::optional<WriteTarget> ResolveWriteTarget(const WriteOptions& options, StderrDialogs& dialogs,
-                                              int& status) {
+std::optional<WriteTarget> ResolveWriteTarget(const Assignment& write,
+                                              const std::filesystem::path& elf,
+                                              std::optional<std::uint8_t> givenSize,
+                                              StderrDialogs& dialogs, int& status) {
     status = kExitFailed;
     WriteTarget target;
     std::optional<std::uint64_t> size;
-    QString address = options.Target;
-    if (!options.ElfPath.empty()) {
-        const std::optional<ElfVariables> listing = LoadVariables(options.ElfPath, dialogs);
+    QString address = write.Target;
+    if (!elf.empty()) {
+        const std::optional<ElfVariables> listing = LoadVariables(elf, dialogs);
         if (!listing) {
             return std::nullopt;
         }
         const std::vector<std::size_t> found =
-            FindVariables(listing->Variables, options.Target.toStdString());
+            FindVariables(listing->Variables, write.Target.toStdString());
         if (found.size() == 1) {
             const Variable& variable = listing->Variables[found.front()];
             // Whole bytes of a whole number only: a float would get an integer's bits, and a
@@ -124,8 +129,8 @@ std::optional<WriteTarget> ResolveWriteTarget(const WriteOptions& options, Stder
                 dialogs.ShowMessage(
                     QStringLiteral("%1 is %2: write sets whole-number variables; give its "
                                    "address to write its bytes")
-                        .arg(options.Target, variable.BitSize != 0 ? QStringLiteral("a bit-field")
-                                                                   : QStringLiteral("a float")));
+                        .arg(write.Target, variable.BitSize != 0 ? QStringLiteral("a bit-field")
+                                                                 : QStringLiteral("a float")));
                 return std::nullopt;
             }
             address = QString::number(variable.Address, 16);
@@ -133,7 +138,7 @@ std::optional<WriteTarget> ResolveWriteTarget(const WriteOptions& options, Stder
         } else {
             // A word row (name:hi), or hex: as --addr reads it.
             const VariableRows rows = BuildVariableRows(listing->Variables, listing->BigEndian);
-            const auto resolved = ResolveAddressNames(options.Target, listing->Variables, rows);
+            const auto resolved = ResolveAddressNames(write.Target, listing->Variables, rows);
             if (const auto* error = std::get_if<NameError>(&resolved)) {
                 std::fputs(UsageErrorText(error->Text).toLocal8Bit().constData(), stderr);
                 status = kExitUsage;
@@ -145,16 +150,16 @@ std::optional<WriteTarget> ResolveWriteTarget(const WriteOptions& options, Stder
     bool ok = false;
     const qulonglong value = address.toULongLong(&ok, 16);
     if (!ok || value > UINT32_MAX) {
-        dialogs.ShowMessage(QStringLiteral("'%1' is past 32-bit addresses").arg(options.Target));
+        dialogs.ShowMessage(QStringLiteral("'%1' is past 32-bit addresses").arg(write.Target));
         return std::nullopt;
     }
     target.Address = static_cast<std::uint32_t>(value);
-    if (options.Size) {
-        target.Size = *options.Size;
+    if (givenSize) {
+        target.Size = *givenSize;
     } else if (size) {
         if (*size != 1 && *size != 2 && *size != 4) {
             dialogs.ShowMessage(QStringLiteral("%1 is %2 bytes; give --size 1, 2 or 4")
-                                    .arg(options.Target)
+                                    .arg(write.Target)
                                     .arg(*size));
             return std::nullopt;
         }
@@ -167,7 +172,7 @@ std::optional<WriteTarget> ResolveWriteTarget(const WriteOptions& options, Stder
                                 .arg(QString::number(target.Address, 16).toUpper()));
         return std::nullopt;
     }
-    if (const auto error = ValueRangeError(options.Value, target.Size)) {
+    if (const auto error = ValueRangeError(write.Value, target.Size)) {
         dialogs.ShowMessage(*error);
         return std::nullopt;
     }
@@ -192,6 +197,16 @@ QString ValueText(std::uint32_t raw, std::uint8_t size) {
     return text + u')';
 }
 
+// How long after ARMED the recorder holds its pre-trigger samples, with room for the line; a
+// target that states no period is given a second.
+int StepDelayMs(const RecordRequest& request, std::uint32_t periodNs) {
+    constexpr double kMarginMs = 50;
+    constexpr double kUnknownPeriodMs = 1000;
+    const double fillMs =
+        periodNs == 0 ? kUnknownPeriodMs : 1e-6 * periodNs * request.PreTrigger * request.Divider;
+    return static_cast<int>(std::min(std::ceil(fillMs + kMarginMs), double(INT_MAX)));
+}
+
 }  // namespace
 
 int RunTargetInfo(const TargetInfoOptions& options, StderrDialogs& dialogs) {
@@ -210,7 +225,8 @@ int RunTargetInfo(const TargetInfoOptions& options, StderrDialogs& dialogs) {
 
 int RunWrite(const WriteOptions& options, StderrDialogs& dialogs) {
     int status = kExitFailed;
-    const std::optional<WriteTarget> target = ResolveWriteTarget(options, dialogs, status);
+    const std::optional<WriteTarget> target =
+        ResolveWriteTarget(options.Write, options.ElfPath, options.Size, dialogs, status);
     if (!target) {
         return status;
     }
@@ -235,7 +251,7 @@ int RunWrite(const WriteOptions& options, StderrDialogs& dialogs) {
             session.Fail(QStringLiteral("The target's firmware does not write"));
             return;
         }
-        link.Write(target->Address, target->Size, static_cast<std::uint32_t>(options.Value));
+        link.Write(target->Address, target->Size, static_cast<std::uint32_t>(options.Write.Value));
     });
 }
 
@@ -245,6 +261,14 @@ int RunRecord(const RecordOptions& recordOptions, StderrDialogs& dialogs) {
         if (const int status = ResolveChannelNames(options.ElfPath, options.AddressEntries,
                                                    options.Channels, dialogs);
             status != kExitOk) {
+            return status;
+        }
+    }
+    std::optional<WriteTarget> step;
+    if (options.Step) {
+        int status = kExitFailed;
+        step = ResolveWriteTarget(*options.Step, options.ElfPath, std::nullopt, dialogs, status);
+        if (!step) {
             return status;
         }
     }
@@ -264,11 +288,30 @@ int RunRecord(const RecordOptions& recordOptions, StderrDialogs& dialogs) {
     std::optional<TargetInfo> target;
     QObject::connect(&stopSignals, &StopSignals::StopRequested, &link,
                      [&] { session.Fail(QStringLiteral("Stopped before a burst came")); });
+    // The step goes once the pre-trigger samples are held: the target counts no trigger before.
+    QTimer stepTimer;
+    stepTimer.setSingleShot(true);
+    QObject::connect(&stepTimer, &QTimer::timeout, &link, [&] {
+        link.Write(step->Address, step->Size, static_cast<std::uint32_t>(options.Step->Value));
+    });
+    QObject::connect(&link, &TargetLink::WriteFinished, &link, [&](const WriteResult& result) {
+        if (const QString problem = result.Problem(); !problem.isEmpty()) {
+            session.Fail(problem);
+            return;
+        }
+        std::fprintf(stderr, "tracelet-cli: wrote %s, read back %s\n",
+                     options.Step->Target.toLocal8Bit().constData(),
+                     ValueText(result.ReadBack, result.Size).toLatin1().constData());
+    });
     // Someone waiting for a trigger learns when the target is ready for the event to come.
-    QObject::connect(&link, &TargetLink::RecordStateChanged, &link, [](RecordState state) {
-        if (state == RecordState::Armed) {
-            std::fputs("tracelet-cli: armed\n", stderr);
-            std::fflush(stderr);
+    QObject::connect(&link, &TargetLink::RecordStateChanged, &link, [&](RecordState state) {
+        if (state != RecordState::Armed) {
+            return;
+        }
+        std::fputs("tracelet-cli: armed\n", stderr);
+        std::fflush(stderr);
+        if (step) {
+            stepTimer.start(StepDelayMs(options.Request, target->PeriodNs));
         }
     });
     QObject::connect(&link, &TargetLink::RecordEnded, &link,

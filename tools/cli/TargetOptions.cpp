@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <variant>
+
 namespace tracelet::cli {
 
 std::optional<QString> ValueRangeError(std::int64_t value, std::uint8_t size) {
@@ -122,6 +124,34 @@ const OptionRule<WriteArguments> kWriteRules[] = {
 };
 constexpr std::string_view kWriteOperands = "NAME|HEX=VALUE";
 
+// NAME=VALUE or HEX=VALUE, VALUE a whole number; `what` names the command or option.
+std::variant<Assignment, QString> ParseAssignment(const QByteArray& argument, const char* what) {
+    const QString text = Text(argument);
+    const qsizetype equals = text.indexOf(u'=');
+    Assignment assignment{text.left(equals).trimmed(), 0};
+    const auto value = ParseValue(text.mid(equals + 1).trimmed());
+    if (equals < 0 || assignment.Target.isEmpty() || !value) {
+        return QStringLiteral(
+                   "%1 takes NAME=VALUE or HEX=VALUE, VALUE a whole number (decimal, or hex after "
+                   "0x)")
+            .arg(QLatin1String(what));
+    }
+    assignment.Value = *value;
+    return assignment;
+}
+
+// A name needs the ELF file that gives its address.
+std::optional<QString> NamedWithoutElf(const Assignment& assignment,
+                                       const std::filesystem::path& elf) {
+    if (elf.empty() && !IsHexAddress(assignment.Target)) {
+        return QStringLiteral(
+                   "'%1' is no address of 1 to 8 hex digits; --elf lets a variable's name "
+                   "stand for it")
+            .arg(assignment.Target);
+    }
+    return std::nullopt;
+}
+
 struct RecordArguments {
     RecordOptions options;
     bool havePort = false;
@@ -186,6 +216,15 @@ const OptionRule<RecordArguments> kRecordRules[] = {
      [](const QByteArray& value, RecordArguments& a) {
          return ApplyField(value, "--hysteresis", 0, 65535, a.options.Request.Hysteresis);
      }},
+    {"--write", "[--write NAME|HEX=VALUE]",
+     [](const QByteArray& value, RecordArguments& a) -> Refusal {
+         auto assignment = ParseAssignment(value, "--write");
+         if (auto* error = std::get_if<QString>(&assignment)) {
+             return *error;
+         }
+         a.options.Step = std::get<Assignment>(assignment);
+         return std::nullopt;
+     }},
     {"--timeout", "[--timeout S]",
      [](const QByteArray& value, RecordArguments& a) {
          return ApplySeconds(value, "--timeout", a.options.TimeoutSeconds);
@@ -233,24 +272,16 @@ Command ParseWrite(const QList<QByteArray>& args) {
     if (operands.size() != 1 || !arguments.havePort) {
         return UsageError{QStringLiteral("write needs --port and one NAME=VALUE or HEX=VALUE")};
     }
-    const QString assignment = Text(operands[0]);
-    const qsizetype equals = assignment.indexOf(u'=');
-    options.Target = assignment.left(equals).trimmed();
-    const auto value = ParseValue(assignment.mid(equals + 1).trimmed());
-    if (equals < 0 || options.Target.isEmpty() || !value) {
-        return UsageError{QStringLiteral(
-            "write takes NAME=VALUE or HEX=VALUE, VALUE a whole number (decimal, or hex after "
-            "0x)")};
+    const auto assignment = ParseAssignment(operands[0], "write");
+    if (const auto* error = std::get_if<QString>(&assignment)) {
+        return UsageError{*error};
     }
-    options.Value = *value;
-    if (options.ElfPath.empty() && !IsHexAddress(options.Target)) {
-        return UsageError{
-            QStringLiteral("'%1' is no address of 1 to 8 hex digits; --elf lets a variable's name "
-                           "stand for it")
-                .arg(options.Target)};
+    options.Write = std::get<Assignment>(assignment);
+    if (auto error = NamedWithoutElf(options.Write, options.ElfPath)) {
+        return UsageError{*error};
     }
     if (options.Size) {
-        if (auto error = ValueRangeError(options.Value, *options.Size)) {
+        if (auto error = ValueRangeError(options.Write.Value, *options.Size)) {
             return UsageError{*error};
         }
     }
@@ -293,6 +324,11 @@ Command ParseRecord(const QList<QByteArray>& args) {
     }
     if (options.ElfPath.empty()) {
         if (const auto error = ApplyAddresses(options.AddressEntries, options.Channels)) {
+            return UsageError{*error};
+        }
+    }
+    if (options.Step) {
+        if (auto error = NamedWithoutElf(*options.Step, options.ElfPath)) {
             return UsageError{*error};
         }
     }

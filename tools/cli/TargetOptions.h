@@ -25,12 +25,17 @@ struct TargetInfoOptions {
     LinkMode Mode = LinkMode::Checksum;
 };
 
+// NAME=VALUE or HEX=VALUE, as typed.
+struct Assignment {
+    QString Target;  // the variable's name or the hex address
+    std::int64_t Value = 0;
+};
+
 struct WriteOptions {
     PortSettings Port;
     LinkMode Mode = LinkMode::Checksum;
     std::filesystem::path ElfPath;
-    QString Target;  // the variable's name or the hex address, as typed
-    std::int64_t Value = 0;
+    Assignment Write;
     std::optional<std::uint8_t> Size;  // from --size; else the variable's, else 2
 };
 
@@ -41,6 +46,9 @@ struct RecordOptions {
     std::filesystem::path ElfPath;
     QString AddressEntries;
     RecordRequest Request;
+    // Written once the recorder holds its pre-trigger samples: the step whose response the burst
+    // shows (the variable's own size, else 2 bytes).
+    std::optional<Assignment> Step;
     double TimeoutSeconds = 10;
     std::filesystem::path OutputPath;
     FileFormat Format = FileFormat::CaptureFile;

@@ -522,12 +522,12 @@ void TForm1::BuildFeatures() {
                                       CopyTitlesToConfigs();
                                       return ExportedDescription();
                                   }});
+    variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
     auto* target = new TargetControls(
         window, {parts_.port, parts_.linkMode, parts_.run, parts_.measurement, parts_.dialogs});
     triggerControls_ = new TriggerControls(
         window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
         *target, parts_.dialogs);
-    variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
     new WriteControls(window, {*target, *variablesControls_->Dock(), parts_.channelConfigs,
                                parts_.measurement, parts_.dialogs});
     workspaceControls_ =
