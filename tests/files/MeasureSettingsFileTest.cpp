@@ -35,7 +35,14 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     settings.Variables.ElfPath = QStringLiteral("/home/me/fw \"v2\"/motor.elf");
     settings.Variables.ChannelNames[1] = QStringLiteral("motor.speed");
     settings.Variables.ChannelNames[3] = QStringLiteral("adc[3]");
-    settings.Trigger = {3, TriggerEdge::Either, -0.125, 0.02, 12.5, TriggerMode::Single};
+    settings.Trigger = {3,
+                        TriggerEdge::Either,
+                        -0.125,
+                        0.02,
+                        12.5,
+                        TriggerMode::Single,
+                        TriggerOrigin::TargetRecorder,
+                        {4096, 65535, true}};
     settings.Target.Features = true;
     ASSERT_TRUE(SaveMeasureSettings(path, settings));
     EXPECT_EQ(LoadMeasureSettings(path), settings);
@@ -47,6 +54,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
         "[Channel3]\nGain=abc\nUnit=V\n[Channel4]\nBitShift=12\nBitWidth=8\n[Time]\nPeriodSeconds=-"
         "1\nAxis=maybe\n"
         "[Trigger]\nChannel=5\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n"
+        "Origin=Elsewhere\nRecorderSamples=0\nRecorderDivider=65536\nRecorderMode=Normal\n"
         "[Target]\nFeatures=yes\n");
     file.close();
     const MeasureSettings bad = LoadMeasureSettings(path);
@@ -60,6 +68,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     TriggerSettings trigger;
     trigger.Level = 2.5;
     trigger.Mode = TriggerMode::Normal;
+    trigger.Recorder.Normal = true;
     EXPECT_EQ(bad.Trigger, trigger) << "each bad trigger entry keeps its default alone";
     EXPECT_FALSE(bad.Target.Features) << "an unreadable flag keeps the plain link";
 }

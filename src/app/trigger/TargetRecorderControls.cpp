@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolBar>
 
@@ -71,6 +72,10 @@ TargetRecorderControls::TargetRecorderControls(QToolBar& bar, Parts parts,
     }
 
     connect(divider_, &QSpinBox::valueChanged, this, &TargetRecorderControls::ShowPeriod);
+    for (QSpinBox* box : {samples_, divider_}) {
+        connect(box, &QSpinBox::valueChanged, this, &TargetRecorderControls::Changed);
+    }
+    connect(mode_, &QComboBox::activated, this, &TargetRecorderControls::Changed);
     connect(arm, &QPushButton::clicked, this, &TargetRecorderControls::Arm);
     connect(&link_, &TargetLink::Described, this, &TargetRecorderControls::ShowDescription);
     connect(&link_, &TargetLink::RecordStateChanged, this, &TargetRecorderControls::ShowState);
@@ -100,6 +105,19 @@ void TargetRecorderControls::SetActive(bool active) {
         ShowLive();
         status_->clear();
     }
+}
+
+RecorderSettings TargetRecorderControls::Settings() const {
+    return {samples_->value(), divider_->value(), mode_->currentIndex() == 1};
+}
+
+void TargetRecorderControls::ShowSettings(const RecorderSettings& settings) {
+    const QSignalBlocker quietSamples(samples_);
+    const QSignalBlocker quietDivider(divider_);
+    samples_->setValue(settings.Samples);
+    divider_->setValue(settings.Divider);
+    mode_->setCurrentIndex(settings.Normal ? 1 : 0);
+    ShowPeriod();
 }
 
 void TargetRecorderControls::ShowLive() {

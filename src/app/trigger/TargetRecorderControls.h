@@ -48,6 +48,13 @@ class TargetRecorderControls : public QObject {
     // The recorder became (or stopped being) the trigger's source.
     void SetActive(bool active);
 
+    RecorderSettings Settings() const;
+    void ShowSettings(const RecorderSettings& settings);
+
+  signals:
+    // The user changed the samples, the divider or the mode.
+    void Changed();
+
   private:
     void Arm();
     void Request();

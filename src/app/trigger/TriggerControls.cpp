@@ -75,6 +75,8 @@ TriggerControls::TriggerControls(const WindowParts& window, TriggerDisplay::Part
     recorder_ = new TargetRecorderControls(
         *bar_, {parts.traces, parts.run, parts.plot, parts.measurement, target, dialogs},
         [this] { return display_.Settings(); }, this);
+    recorder_->ShowSettings(display_.Settings().Recorder);
+    connect(recorder_, &TargetRecorderControls::Changed, this, &TriggerControls::ApplyControls);
     connect(&display_, &TriggerDisplay::Changed, this, &TriggerControls::ShowStatus);
     connect(&parts.measurement, &Measurement::Changed, this, &TriggerControls::ShowUnit);
     ShowUnit();
@@ -94,6 +96,7 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     origin_ = NewCombo(QStringLiteral("TriggerOrigin"), {"PC", "Target recorder"},
                        QStringLiteral("Where the trigger acts: on the frames the PC receives, or "
                                       "in the target's recorder at every call of its monitor"));
+    origin_->setCurrentIndex(static_cast<int>(settings.Origin));
     source_ = NewCombo(QStringLiteral("TriggerSource"), {"CH1", "CH2", "CH3", "CH4"},
                        QStringLiteral("The channel whose edges trigger"));
     source_->setCurrentIndex(settings.Channel);
@@ -151,7 +154,10 @@ void TriggerControls::BuildBar(QMainWindow& window) {
         connect(edit, &QLineEdit::returnPressed, this, &TriggerControls::ApplyControls);
     }
     connect(source_, &QComboBox::activated, this, &TriggerControls::ShowUnit);
-    connect(origin_, &QComboBox::activated, this, &TriggerControls::ShowOrigin);
+    connect(origin_, &QComboBox::activated, this, [this] {
+        ShowOrigin();
+        ApplyControls();
+    });
     connect(arm, &QPushButton::clicked, &display_, &TriggerDisplay::Arm);
     connect(force, &QPushButton::clicked, &display_, &TriggerDisplay::Force);
 }
@@ -193,6 +199,8 @@ void TriggerControls::ApplyControls() {
     settings.Hysteresis = hysteresis.value_or(settings.Hysteresis);
     settings.PrePercent = pre_->value();
     settings.Mode = static_cast<TriggerMode>(mode_->currentIndex());
+    settings.Origin = static_cast<TriggerOrigin>(origin_->currentIndex());
+    settings.Recorder = recorder_->Settings();
     Use(settings);
 }
 
@@ -217,7 +225,10 @@ void TriggerControls::ShowSettings(const TriggerSettings& settings) {
         pre_->setValue(static_cast<int>(std::lround(settings.PrePercent)));
     }
     mode_->setCurrentIndex(static_cast<int>(settings.Mode));
+    origin_->setCurrentIndex(static_cast<int>(settings.Origin));
+    recorder_->ShowSettings(settings.Recorder);
     Use(settings);
+    ShowOrigin();
     ShowUnit();
 }
 

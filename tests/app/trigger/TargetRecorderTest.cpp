@@ -278,5 +278,27 @@ TEST_F(TargetRecorderTest, ArmWithoutARunOrWithoutTheRecordersSourceAsksNothing)
                            "The recorder is on the target: press RUN first"}));
 }
 
+// The recorder's choices are kept with the trigger's, so the next start shows the same bar.
+TEST_F(TargetRecorderTest, TheRecordersChoicesAreKeptWithTheTrigger) {
+    Start();
+    Action("Trigger1")->trigger();
+    PickEntry(*Find<QComboBox>("TriggerOrigin"), "Target recorder");
+    Find<QSpinBox>("RecorderSamples")->setValue(500);
+    Find<QSpinBox>("RecorderDivider")->setValue(4);
+    PickEntry(*Find<QComboBox>("RecorderMode"), "Normal");
+    const TriggerSettings kept = program->measurement.Settings().Trigger;
+    EXPECT_EQ(kept.Origin, TriggerOrigin::TargetRecorder);
+    EXPECT_EQ(kept.Recorder, (RecorderSettings{500, 4, true}));
+
+    CloseProgram();
+    Start();
+    Action("Trigger1")->trigger();
+    EXPECT_EQ(Find<QComboBox>("TriggerOrigin")->currentText(), "Target recorder");
+    EXPECT_TRUE(InBar("RecorderArm"));
+    EXPECT_EQ(Find<QSpinBox>("RecorderSamples")->value(), 500);
+    EXPECT_EQ(Find<QSpinBox>("RecorderDivider")->value(), 4);
+    EXPECT_EQ(Find<QComboBox>("RecorderMode")->currentText(), "Normal");
+}
+
 }  // namespace
 }  // namespace tracelet

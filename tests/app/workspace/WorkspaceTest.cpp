@@ -31,7 +31,8 @@ class WorkspaceTest : public MainWindowTest {
         measure.Variables.ElfPath =
             QFileInfo(QStringLiteral(TRACELET_SYMBOL_FIXTURES "/demo_map")).absoluteFilePath();
         measure.Variables.ChannelNames[0] = QStringLiteral("sawtooth");
-        measure.Trigger = {2, TriggerEdge::Falling, 100.0, 2.0, 25.0, TriggerMode::Normal};
+        measure.Trigger = {
+            2, TriggerEdge::Falling, 100.0, 2.0, 25.0, TriggerMode::Normal, TriggerOrigin::Pc, {}};
         measure.Target.Features = true;
         workspace.WindowGroups = EncodeTerminalSettings(Terminal());
         return workspace;
