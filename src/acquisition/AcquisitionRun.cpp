@@ -116,6 +116,8 @@ void AcquisitionRun::PollTick() {
     }
     SampleValues staging[kStagingFrames];
     std::size_t frames = 0;
+    // Frames that arrive while a burst is shown still count for the link's health.
+    std::size_t held = 0;
     for (std::size_t i = 0; i < received; ++i) {
         const auto samples = decoder_.DecodeByte(block[i], linkMode_);
         if (!samples) {
@@ -131,7 +133,9 @@ void AcquisitionRun::PollTick() {
             // The frame was complete before this byte, its successor's first.
             NoteFrameWhileJoining(bytesReceived_ + i);
         }
-        if (!liveHeld_) {
+        if (liveHeld_) {
+            ++held;
+        } else {
             staging[frames++] = *samples;
         }
     }
@@ -144,7 +148,7 @@ void AcquisitionRun::PollTick() {
         traces_.AddPoint(static_cast<double>(sampleCounter_), staging[j]);
         ++sampleCounter_;
     }
-    framesDecoded_ += frames;
+    framesDecoded_ += frames + held;
     if (frames > 0) {
         emit PointsAppended(static_cast<int>(frames));
     }

@@ -209,7 +209,7 @@ void WriteControls::Write(const Place& place) {
     }
     if (place.name.isEmpty() &&
         !parts_.dialogs.AskYesNo(
-            QStringLiteral("The ELF file names no variable at %1. Write there anyway?")
+            QStringLiteral("No variable of an ELF file lies at %1. Write there anyway?")
                 .arg(AddressText(place.target.Address)))) {
         return;
     }

@@ -155,7 +155,7 @@ TEST_F(WriteTest, ChannelWritesSpeakItsUnitsAndRefusalsAreMessages) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.Messages().size() == 2; }, 10000))
         << dialogs.MessageTexts().join(", ").toStdString();
     EXPECT_EQ(dialogs.MessageTexts(),
-              QStringList({"The ELF file names no variable at 20000014. Write there anyway?",
+              QStringList({"No variable of an ELF file lies at 20000014. Write there anyway?",
                            "The target refused to write at 0x20000014"}));
     EXPECT_EQ(ReadBack(), "demo_setpoint = 1.500 V (read back)") << "the last good write stays";
 }
@@ -175,7 +175,7 @@ TEST_F(WriteTest, ConstAndUnnamedPlacesAreAskedAboutFirst) {
         {"table.max",
          "table.max is declared const: the firmware may not expect it to change. "
          "Write it anyway?"},
-        {nullptr, "The ELF file names no variable at 20000014. Write there anyway?"},
+        {nullptr, "No variable of an ELF file lies at 20000014. Write there anyway?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);

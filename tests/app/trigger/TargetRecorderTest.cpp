@@ -108,9 +108,11 @@ TEST_F(TargetRecorderTest, ASingleBurstOnTheSquareWaveReplacesThePlotAndHolds) {
     // Single asks for nothing more; live frames no longer join the burst.
     EXPECT_EQ(link->State(), RecordState::Idle);
     const std::uint64_t frames = program->run.BytesReceived();
+    const std::uint64_t decoded = program->run.FramesDecoded();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return program->run.BytesReceived() > frames + 900; }, 10000));
     EXPECT_EQ(program->traces.GetCount(), 800);
+    EXPECT_GE(program->run.FramesDecoded(), decoded + 90) << "the link's health counts them";
     EXPECT_EQ(bursts.size(), 1u);
 
     // Arm asks again.
