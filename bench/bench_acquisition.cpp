@@ -34,6 +34,8 @@ void BM_DecodeByte(benchmark::State& state) {
     const auto mode = static_cast<LinkMode>(state.range(0));
     const auto stream = NoisyStream(mode, 100000);
     FrameDecoder decoder;
+    // With the link extension in use, every failed candidate is tested once more.
+    decoder.SetExtensionInUse(state.range(1) != 0);
     std::size_t frames = 0;
     for (auto _ : state) {
         for (const std::uint8_t byte : stream) {
@@ -45,7 +47,7 @@ void BM_DecodeByte(benchmark::State& state) {
     benchmark::DoNotOptimize(frames);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
-BENCHMARK(BM_DecodeByte)->Arg(0)->Arg(1)->ArgName("crc16");
+BENCHMARK(BM_DecodeByte)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"crc16", "extension"});
 
 // Appends to a full ring: the steady state of a long run.
 void BM_AddXY(benchmark::State& state) {

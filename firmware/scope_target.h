@@ -28,7 +28,14 @@ uint16_t CRC_CHECK(const uint8_t* Buf, uint8_t CRC_CNT); /* CRC16 of the first C
 /* Hooks the board supplies. */
 void scope_board_send(uint8_t byte);   /* write the byte to the UART's transmit register */
 void scope_board_tx_interrupt(int on); /* enable (1) or disable (0) the transmit interrupt */
-uint16_t scope_board_read16(uint32_t address); /* only with SCOPE_READ_THROUGH_BOARD */
+/* Only with SCOPE_READ_THROUGH_BOARD: memory access of 1, 2 or 4 bytes at an aligned address. */
+uint32_t scope_board_read(uint32_t address, uint8_t size);
+void scope_board_write(uint32_t address, uint8_t size, uint32_t value);
+/* Only with SCOPE_WRITE_CHECKED_BY_BOARD: 0 refuses the PC's write to the address. */
+int scope_board_may_write(uint32_t address);
+/* Only where SCOPE_MONITOR_PERIOD_NS is defined as scope_board_period_ns(): a period set at run
+ * time. */
+uint32_t scope_board_period_ns(void);
 
 /*
  * For a host that runs several targets in one program (the PC's simulated target): all state

@@ -1,15 +1,21 @@
 /*
  * The reference firmware on an LM3S6965 board: UART0 at 115200 baud, 8N1, driven by its
- * interrupt; SysTick as the 1 ms sampling period. Both interrupts keep their reset priority,
- * the same for both, so the scope routines never interrupt one another.
+ * interrupt; SysTick as the sampling period (1 ms unless SAMPLE_RATE_HZ says otherwise). Both
+ * interrupts keep their reset priority, the same for both, so the scope routines never
+ * interrupt one another. With DEMO_LOOP the demo's control loop runs at every monitor call.
  */
 #include "demo.h"
 #include "lm3s6965.h"
 #include "scope_target.h"
+#ifdef DEMO_LOOP
+#include "demo_loop.h"
+#endif
 
 #define SYSTEM_CLOCK_HZ 50000000u
 #define BAUD_RATE 115200u
+#ifndef SAMPLE_RATE_HZ
 #define SAMPLE_RATE_HZ 1000u
+#endif
 
 static volatile uint8_t frame_started;
 
@@ -83,6 +89,9 @@ void UART0_Handler(void) {
 
 void SysTick_Handler(void) {
     scope_monitor();
+#ifdef DEMO_LOOP
+    demo_loop_step();
+#endif
     if (frame_started) {
         frame_started = 0;
         demo_step();

@@ -1,9 +1,10 @@
 #include "AcquisitionRun.h"
 
+#include "PacedWrite.h"
+#include "TargetLink.h"
+
 #include "common/UserDialogs.h"
 #include "serial/SerialPort.h"
-
-#include <QThread>
 
 namespace tracelet {
 
@@ -11,7 +12,6 @@ namespace {
 
 // One tick reads at most 8192 bytes, which hold at most 910 frames of 9 bytes.
 constexpr std::size_t kStagingFrames = 4096;
-constexpr unsigned long kPauseAfterAddressByteMs = 2;
 
 }  // namespace
 
@@ -75,6 +75,12 @@ bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
         dialogs_.ShowMessage(QStringLiteral("Read %1 Err!").arg(port_.DisplayName()));
         return false;
     }
+    liveHeld_ = false;
+    burstNumber_ = 0;
+    decoder_.SetExtensionInUse(link_ != nullptr);
+    if (link_ != nullptr) {
+        link_->Hello();
+    }
     timer_.start();
     emit RunningChanged(true);
     return true;
@@ -85,19 +91,21 @@ void AcquisitionRun::SendAddressFrame(const std::array<bool, kChannelCount>& tic
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         addresses[c] = configs_[c].Address;
     }
-    const AddressFrame frame = BuildAddressFrame(addresses, ticked, linkMode_);
-    // The target's receiver takes one byte at a time; the pause gives it room. The pause must not
-    // run the event loop, so no tick or handler can slip in between the bytes.
-    for (const std::uint8_t byte : frame.View()) {
-        port_.WritePort(&byte, 1);
-        QThread::msleep(kPauseAfterAddressByteMs);
-    }
+    SendFramePaced(port_, BuildAddressFrame(addresses, ticked, linkMode_).View());
 }
 
 void AcquisitionRun::Stop() {
+    if (link_ != nullptr && port_.IsOpen()) {
+        link_->Cancel();
+    }
     timer_.stop();
     port_.ClosePort();
     emit RunningChanged(false);
+}
+
+void AcquisitionRun::BeginBurst() {
+    liveHeld_ = true;
+    emit BurstBegins(++burstNumber_);
 }
 
 void AcquisitionRun::PollTick() {
@@ -108,13 +116,27 @@ void AcquisitionRun::PollTick() {
     }
     SampleValues staging[kStagingFrames];
     std::size_t frames = 0;
+    // Frames that arrive while a burst is shown still count for the link's health.
+    std::size_t held = 0;
     for (std::size_t i = 0; i < received; ++i) {
-        if (const auto samples = decoder_.DecodeByte(block[i], linkMode_)) {
-            staging[frames++] = *samples;
-            if (!join_) {
-                // The frame was complete before this byte, its successor's first.
-                NoteFrameWhileJoining(bytesReceived_ + i);
+        const auto samples = decoder_.DecodeByte(block[i], linkMode_);
+        if (!samples) {
+            if (link_ != nullptr) {
+                HandOnReply();
             }
+            continue;
+        }
+        if (link_ != nullptr && link_->TakeSample(*samples, decoder_.FailedTests())) {
+            continue;
+        }
+        if (!join_) {
+            // The frame was complete before this byte, its successor's first.
+            NoteFrameWhileJoining(bytesReceived_ + i);
+        }
+        if (liveHeld_) {
+            ++held;
+        } else {
+            staging[frames++] = *samples;
         }
     }
     bytesReceived_ += received;
@@ -126,12 +148,18 @@ void AcquisitionRun::PollTick() {
         traces_.AddPoint(static_cast<double>(sampleCounter_), staging[j]);
         ++sampleCounter_;
     }
-    framesDecoded_ += frames;
+    framesDecoded_ += frames + held;
     if (frames > 0) {
         emit PointsAppended(static_cast<int>(frames));
     }
     if (limitReached) {
         Stop();
+    }
+}
+
+void AcquisitionRun::HandOnReply() {
+    if (const auto reply = decoder_.TakeReply()) {
+        link_->HandleReply(*reply, decoder_.FailedTests());
     }
 }
 

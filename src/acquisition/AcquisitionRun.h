@@ -16,6 +16,7 @@
 namespace tracelet {
 
 class SerialPort;
+class TargetLink;
 class UserDialogs;
 
 // The acquisition run: RUN sends the address frame and starts a 20 ms poll tick that drains the
@@ -54,6 +55,20 @@ class AcquisitionRun : public QObject {
     // STOP: the tick stops and the port closes; decoder, counter and traces stay.
     void Stop();
 
+    // The link extension for the next RUNs: with a link, RUN greets the target with HELLO after
+    // the address frame, replies and bursts go to the link, and STOP aborts a recording first.
+    // Without one (the default) the run sends and decodes only the plain link.
+    void SetTargetLink(TargetLink* link) { link_ = link; }
+
+    bool UsesTargetLink() const { return link_ != nullptr; }
+
+    // A burst from the target's recorder is about to replace the traces: from now until
+    // ShowLive() or the next RUN, live frames are decoded but not appended. Bursts are numbered
+    // from 1 in each run; 0 while the traces hold live frames.
+    void BeginBurst();
+    void ShowLive() { liveHeld_ = false; }
+    std::uint32_t BurstNumber() const { return liveHeld_ ? burstNumber_ : 0; }
+
     // One poll tick; public so tests and tools can drive it without waiting for the timer.
     void PollTick();
 
@@ -72,11 +87,13 @@ class AcquisitionRun : public QObject {
     void AcquisitionReset();
     void RunningChanged(bool running);
     void PointsAppended(int count);
+    void BurstBegins(std::uint32_t number);
 
   private:
     void SendAddressFrame(const std::array<bool, kChannelCount>& ticked);
     void HandleDeviceLost(const QString& displayName);
     void NoteFrameWhileJoining(std::uint64_t bytesUpToIt);
+    void HandOnReply();
 
     ChannelTraces& traces_;
     ChannelConfigs& configs_;
@@ -84,12 +101,15 @@ class AcquisitionRun : public QObject {
     const LinkMode& linkMode_;
     UserDialogs& dialogs_;
     FrameDecoder decoder_;
+    TargetLink* link_ = nullptr;
     QTimer timer_;
     std::uint32_t sampleCounter_ = 0;
     std::uint32_t screenWidth_ = kDefaultScreenWidth;
     std::uint64_t bytesReceived_ = 0;
     std::uint64_t framesDecoded_ = 0;
     std::uint64_t frameLimit_ = 0;
+    bool liveHeld_ = false;
+    std::uint32_t burstNumber_ = 0;
     std::uint64_t failedBeforeRun_ = 0;
     std::optional<StreamJoin> join_;
     std::optional<StreamJoin> joinCandidate_;

@@ -1,5 +1,6 @@
 #include "FrameDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tracelet {
@@ -33,6 +34,12 @@ std::optional<SampleValues> FrameDecoder::DecodeByte(std::uint8_t byte, LinkMode
                     static_cast<std::uint16_t>(buffer_[2 * c] | (buffer_[2 * c + 1] << 8)));
             }
             result = samples;
+            Empty();
+        } else if (extension_ && buffer_[0] == kReplyMarker &&
+                   PassesComplement(buffer_.data(), 8, mode)) {
+            TargetReply reply;
+            std::copy_n(buffer_.begin(), reply.Bytes.size(), reply.Bytes.begin());
+            reply_ = reply;
             Empty();
         } else {
             ++failedTests_;

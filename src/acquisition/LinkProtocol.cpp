@@ -39,6 +39,20 @@ std::uint16_t CRC_CHECK(const std::uint8_t* buf, std::uint8_t count) {
     return crc;
 }
 
+std::size_t WriteTrailer(std::uint8_t* frame, std::size_t count, LinkMode mode, bool complement) {
+    if (IsCrc16(mode)) {
+        std::uint16_t crc = CRC_CHECK(frame, static_cast<std::uint8_t>(count));
+        if (complement) {
+            crc = static_cast<std::uint16_t>(crc ^ 0xFFFF);
+        }
+        frame[count] = static_cast<std::uint8_t>(crc & 0xFF);
+        frame[count + 1] = static_cast<std::uint8_t>(crc >> 8);
+        return count + 2;
+    }
+    frame[count] = static_cast<std::uint8_t>(Sum8(frame, count) ^ (complement ? 0xFF : 0x00));
+    return count + 1;
+}
+
 AddressFrame BuildAddressFrame(const std::array<std::uint32_t, kChannelCount>& addresses,
                                const std::array<bool, kChannelCount>& enabled, LinkMode mode) {
     AddressFrame frame;
@@ -50,14 +64,7 @@ AddressFrame BuildAddressFrame(const std::array<std::uint32_t, kChannelCount>& a
             frame.bytes[4 * channel + b] = static_cast<std::uint8_t>(addresses[channel] >> (8 * b));
         }
     }
-    if (IsCrc16(mode)) {
-        const std::uint16_t crc = CRC_CHECK(frame.bytes.data(), 16);
-        frame.bytes[16] = static_cast<std::uint8_t>(crc & 0xFF);
-        frame.bytes[17] = static_cast<std::uint8_t>(crc >> 8);
-    } else {
-        frame.bytes[16] = Sum8(frame.bytes.data(), 16);
-    }
-    frame.size = AddressFrameLength(mode);
+    frame.size = WriteTrailer(frame.bytes.data(), 16, mode);
     return frame;
 }
 

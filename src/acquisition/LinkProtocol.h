@@ -32,6 +32,11 @@ std::uint8_t Sum8(const std::uint8_t* bytes, std::size_t count);
 // XOR). The count is 8 bits wide, so at most 255 bytes are covered.
 std::uint16_t CRC_CHECK(const std::uint8_t* buf, std::uint8_t count);
 
+// Puts the trailer of the first `count` bytes of `frame` after them, its bits inverted when
+// `complement` is set (the frames of the link extension); the frame's whole length.
+std::size_t WriteTrailer(std::uint8_t* frame, std::size_t count, LinkMode mode,
+                         bool complement = false);
+
 struct AddressFrame {
     std::array<std::uint8_t, 18> bytes{};
     std::size_t size = 0;

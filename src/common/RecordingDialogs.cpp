@@ -7,6 +7,16 @@ void RecordingDialogs::ShowMessage(const QString& text, const QString& title,
     messages_.push_back({text, title, buttons});
 }
 
+bool RecordingDialogs::AskYesNo(const QString& text) {
+    messages_.push_back({text, {}, MessageButtons::OkCancel});
+    if (yesNoAnswers_.empty()) {
+        return false;
+    }
+    const bool yes = yesNoAnswers_.front();
+    yesNoAnswers_.pop_front();
+    return yes;
+}
+
 std::optional<QString> RecordingDialogs::AskOpenFileName(const FileDialogOptions& options) {
     fileRequests_.push_back({false, options});
     return NextAnswer();
@@ -33,6 +43,7 @@ void RecordingDialogs::Clear() {
     messages_.clear();
     fileRequests_.clear();
     answers_.clear();
+    yesNoAnswers_.clear();
 }
 
 std::optional<QString> RecordingDialogs::NextAnswer() {

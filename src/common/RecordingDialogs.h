@@ -25,12 +25,16 @@ class RecordingDialogs : public UserDialogs {
 
     void ShowMessage(const QString& text, const QString& title = {},
                      MessageButtons buttons = MessageButtons::Ok) override;
+    // Recorded as a message with OkCancel buttons; answered from QueueYesNoAnswer, else No.
+    bool AskYesNo(const QString& text) override;
     std::optional<QString> AskOpenFileName(const FileDialogOptions& options) override;
     std::optional<QString> AskSaveFileName(const FileDialogOptions& options) override;
 
     // Answers for the next file dialogs, in order; nothing (std::nullopt) means "Cancel".
     // A dialog with no scripted answer is cancelled.
     void QueueFileAnswer(std::optional<QString> answer);
+
+    void QueueYesNoAnswer(bool yes) { yesNoAnswers_.push_back(yes); }
 
     const std::vector<Message>& Messages() const { return messages_; }
     QStringList MessageTexts() const;
@@ -47,6 +51,7 @@ class RecordingDialogs : public UserDialogs {
         QString path;
     };
     std::deque<ScriptedAnswer> answers_;
+    std::deque<bool> yesNoAnswers_;
 };
 
 }  // namespace tracelet

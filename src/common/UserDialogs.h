@@ -24,6 +24,8 @@ class UserDialogs {
     // An empty title means the program's name.
     virtual void ShowMessage(const QString& text, const QString& title = {},
                              MessageButtons buttons = MessageButtons::Ok) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool AskYesNo(const QString& text) = 0;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> AskOpenFileName(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> AskSaveFileName(const FileDialogOptions& options) = 0;

@@ -11,10 +11,22 @@ namespace tracelet {
 
 namespace {
 
+QByteArray PeriodSourceName(PeriodSource source) {
+    switch (source) {
+        case PeriodSource::Typed:
+            break;
+        case PeriodSource::Stated:
+            return "stated";
+        case PeriodSource::Measured:
+            return "measured";
+    }
+    return "typed";
+}
+
 constexpr qsizetype kChunkSize = 64 * 1024;
 // X (at most 309 digits for a double), the time and four values of at most 24 characters each,
 // with separators.
-constexpr qsizetype kMaxRowSize = 320 + 5 * (kMaxCsvValueSize + 1) + 1;
+constexpr qsizetype kMaxRowSize = 320 + 6 * (kMaxCsvValueSize + 1) + 1;
 
 QByteArray CsvField(const QString& text) {
     QByteArray field = text.toUtf8();
@@ -95,21 +107,25 @@ char* FormatCsvValue(char* first, char* last, const ChannelScaling& scaling, std
                                 : std::to_chars(first, last, scaling.Value(word)).ptr;
 }
 
-CsvWriter::CsvWriter(CheckedWriter& writer, const ExportDescription& description)
+CsvWriter::CsvWriter(CheckedWriter& writer, const ExportDescription& description, bool burstColumn)
     : writer_(writer), scalings_(description.Scalings) {
     pending_.reserve(kChunkSize + kMaxRowSize);
     pending_.append('x');
     if (const std::optional<double> period = description.PeriodSeconds) {
-        const double stated =
-            description.PeriodMeasured ? RoundToDigits(*period, kMeasuredPeriodDigits) : *period;
-        time_.emplace(stated);
+        const bool measured = description.PeriodFrom == PeriodSource::Measured;
+        const double used = measured ? RoundToDigits(*period, kMeasuredPeriodDigits) : *period;
+        time_.emplace(used);
         char text[32];
-        const char* const end = std::to_chars(text, text + sizeof text, stated).ptr;
-        pending_ += ",t [s] (" + QByteArray(description.PeriodMeasured ? "measured" : "typed") +
-                    " period " + QByteArray(text, end - text) + " s)";
+        const char* const end = std::to_chars(text, text + sizeof text, used).ptr;
+        pending_ += ",t [s] (" + PeriodSourceName(description.PeriodFrom) + " period " +
+                    QByteArray(text, end - text) + " s)";
     }
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         pending_ += ',' + CsvField(ColumnName(description.Configs[c], scalings_[c]));
+    }
+    if (burstColumn) {
+        pending_ += "," + QByteArray(kCsvBurstColumn);
+        burst_ = 0;
     }
     pending_ += '\n';
 }
@@ -119,7 +135,7 @@ void CsvWriter::AddRow(double x, const SampleValues& samples) {
         return;  // nothing more can reach the file
     }
     char row[kMaxRowSize];
-    char* const last = row + sizeof row;
+    char* const last = row + sizeof row - 1;  // the line end always fits
     char* end = std::to_chars(row, last, x, std::chars_format::fixed, 0).ptr;
     if (time_) {
         *end++ = ',';
@@ -128,6 +144,10 @@ void CsvWriter::AddRow(double x, const SampleValues& samples) {
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         *end++ = ',';
         end = FormatCsvValue(end, last, scalings_[c], samples[c]);
+    }
+    if (burst_) {
+        *end++ = ',';
+        end = std::to_chars(end, last, *burst_).ptr;
     }
     *end++ = '\n';
     pending_.append(row, end - row);

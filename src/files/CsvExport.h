@@ -12,6 +12,8 @@ namespace tracelet {
 
 // The most characters a channel's value takes in a row: a double in its shortest form.
 inline constexpr int kMaxCsvValueSize = 24;
+// The last column of a recording of recorder bursts.
+inline constexpr char kCsvBurstColumn[] = "burst";
 
 // A channel's value as a row holds it: the word itself unless the channel is scaled, else the
 // shortest text that reads back as the engineering value exactly. Writes from first, returns the
@@ -44,8 +46,12 @@ class CsvTime {
 // allocation and a long run never sits in memory as text.
 class CsvWriter : public PointListener {
   public:
-    // Starts with the header row.
-    CsvWriter(CheckedWriter& writer, const ExportDescription& description);
+    // Starts with the header row; with `burstColumn` every row ends with the number of the
+    // recorder burst it belongs to (0: a live frame).
+    CsvWriter(CheckedWriter& writer, const ExportDescription& description,
+              bool burstColumn = false);
+
+    void SetBurst(std::uint32_t number) { burst_ = number; }
 
     void AddRow(double x, const SampleValues& samples);
     void PointAdded(double x, const SampleValues& samples) override { AddRow(x, samples); }
@@ -58,6 +64,7 @@ class CsvWriter : public PointListener {
     ChannelScalings scalings_;
     std::optional<CsvTime> time_;
     QByteArray pending_;
+    std::optional<std::uint32_t> burst_;
 };
 
 // Every point the traces hold, oldest first, then a flush.

@@ -258,8 +258,10 @@ CsvLoadResult ReadCsvCapture(QIODevice& device, const QString& shown,
     const bool timed = header.size() > 1 && IsTimeColumn(header[1]);
     const qsizetype firstChannel = timed ? 2 : 1;
     CaptureContents contents;
+    // A recording of recorder bursts ends with the burst number, which the capture leaves out.
+    const bool bursts = header.size() > 1 && header.last() == QLatin1String(kCsvBurstColumn);
     bool headerOk = !header.isEmpty() && header[0] == QStringLiteral("x") &&
-                    header.size() == firstChannel + qsizetype{kChannelCount};
+                    header.size() == firstChannel + qsizetype{kChannelCount} + (bursts ? 1 : 0);
     for (std::size_t c = 0; headerOk && c < kChannelCount; ++c) {
         const std::optional<CaptureChannel> channel =
             ChannelOf(header[firstChannel + static_cast<qsizetype>(c)]);

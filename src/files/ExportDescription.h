@@ -2,6 +2,7 @@
 
 #include "acquisition/ChannelConfig.h"
 #include "measure/ChannelScaling.h"
+#include "measure/SamplePeriod.h"
 
 #include <optional>
 
@@ -9,13 +10,13 @@ namespace tracelet {
 
 // What an export for numerical tools says beside the raw words: each channel's title, address
 // and enable flag, its scaling to engineering values, and the sample period when it is known,
-// typed by the user or measured from the host clock. The defaults give the raw words against
+// typed by the user, stated by the target or measured from the host clock. The defaults give the raw words against
 // sample numbers.
 struct ExportDescription {
     ChannelConfigs Configs = DefaultChannelConfigs();
     ChannelScalings Scalings;
     std::optional<double> PeriodSeconds;
-    bool PeriodMeasured = false;
+    PeriodSource PeriodFrom = PeriodSource::Typed;
 };
 
 }  // namespace tracelet

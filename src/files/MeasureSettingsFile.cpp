@@ -14,17 +14,18 @@ MeasureSettings ReadMeasureSettings(const QSettings& ini, const QString& shownPa
         ReadScalingSettings(ini, shownPath, IniRefusals(refused));
     settings.Variables = ReadVariableAssignments(ini);
     settings.Trigger = ReadTriggerSettings(ini);
+    settings.Target = ReadTargetSettings(ini);
     return settings;
 }
 
 QByteArray MeasureSettingsIni(const MeasureSettings& settings) {
     return ScalingSettingsIni(settings) + VariableAssignmentsIni(settings.Variables) +
-           TriggerSettingsIni(settings.Trigger);
+           TriggerSettingsIni(settings.Trigger) + TargetSettingsIni(settings.Target);
 }
 
 bool IsMeasureSettingsGroup(QStringView group) {
     return IsScalingSettingsGroup(group) || IsVariableAssignmentsGroup(group) ||
-           IsTriggerSettingsGroup(group);
+           IsTriggerSettingsGroup(group) || IsTargetSettingsGroup(group);
 }
 
 MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused) {

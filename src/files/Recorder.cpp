@@ -12,6 +12,11 @@ namespace tracelet {
 Recorder::Recorder(Parts parts) : parts_(std::move(parts)) {
     connect(&parts_.run, &AcquisitionRun::RunningChanged, this, &Recorder::RunningChanged);
     connect(&flushTimer_, &QTimer::timeout, this, &Recorder::Flush);
+    connect(&parts_.run, &AcquisitionRun::BurstBegins, this, [this](std::uint32_t number) {
+        if (csv_) {
+            csv_->SetBurst(number);
+        }
+    });
 }
 
 Recorder::~Recorder() {
@@ -67,7 +72,8 @@ void Recorder::RunningChanged(bool running) {
 }
 
 void Recorder::BeginRows() {
-    csv_.emplace(stream_->Writer(), parts_.describe());
+    // A run that speaks to the target's recorder numbers the bursts in a last column.
+    csv_.emplace(stream_->Writer(), parts_.describe(), parts_.run.UsesTargetLink());
     parts_.traces.SetPointListener(&*csv_);
     clock_.start();
     flushTimer_.start(kFlushMilliseconds);

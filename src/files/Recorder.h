@@ -20,7 +20,8 @@ class AcquisitionRun;
 class ChannelTraces;
 class UserDialogs;
 
-// Writes every point of a run to a CSV file as it arrives, so a run far longer than the ring
+// Writes every point of a run to a CSV file as it arrives (with the target's recorder, each
+// burst's points with its number in a last column), so a run far longer than the ring
 // buffer is kept whole. The file is opened when the recording is asked for, so a bad path fails
 // at once; the header and the rows start with the run going on then, or else with the next RUN,
 // so the file holds whole runs' points from their start whenever possible. The rows reach the disk

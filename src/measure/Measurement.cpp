@@ -67,6 +67,29 @@ void Measurement::SetUserPeriod(std::optional<double> seconds) {
     }
 }
 
+void Measurement::SetStatedPeriod(std::optional<double> seconds) {
+    const std::optional<double> before = period_.StatedSeconds();
+    period_.SetStatedSeconds(seconds);
+    if (period_.StatedSeconds() != before) {
+        emit Changed();
+    }
+}
+
+void Measurement::SetBurstDivider(std::optional<int> divider) {
+    const std::optional<int> before = period_.BurstDivider();
+    period_.SetBurstDivider(divider);
+    if (period_.BurstDivider() != before) {
+        emit Changed();
+    }
+}
+
+void Measurement::SetTarget(const TargetSettings& target) {
+    if (!(settings_.Target == target)) {
+        settings_.Target = target;
+        emit Changed();
+    }
+}
+
 std::optional<double> Measurement::TimeAxisPeriod() const {
     return settings_.TimeAxis ? period_.Seconds() : std::nullopt;
 }

@@ -29,6 +29,11 @@ class Measurement : public QObject {
     void SetScaling(std::size_t channel, const ChannelScaling& scaling);
     void SetTimeAxis(bool on);
     void SetUserPeriod(std::optional<double> seconds);
+    // The period the target stated; nothing when the target said none.
+    void SetStatedPeriod(std::optional<double> seconds);
+    // The traces hold a burst of the target's recorder (see SamplePeriod), or live frames again.
+    void SetBurstDivider(std::optional<int> divider);
+    void SetTarget(const TargetSettings& target);
 
     const ChannelScaling& Scaling(std::size_t channel) const { return settings_.Scalings[channel]; }
     LinkHealth& Link() { return link_; }

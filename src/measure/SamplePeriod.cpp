@@ -1,5 +1,9 @@
 #include "SamplePeriod.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace tracelet {
 
 QString SamplePeriod::SensibleRangeText() {
@@ -10,6 +14,10 @@ void SamplePeriod::SetUserSeconds(std::optional<double> seconds) {
     user_ = seconds && IsSensible(*seconds) ? seconds : std::nullopt;
 }
 
+void SamplePeriod::SetStatedSeconds(std::optional<double> seconds) {
+    stated_ = seconds && IsSensible(*seconds) ? seconds : std::nullopt;
+}
+
 std::optional<double> SamplePeriod::MeasuredSeconds() const {
     if (const std::optional<double> perSecond = link_.RunFramesPerSecond();
         perSecond && *perSecond > 0) {
@@ -18,8 +26,32 @@ std::optional<double> SamplePeriod::MeasuredSeconds() const {
     return std::nullopt;
 }
 
+void SamplePeriod::SetBurstDivider(std::optional<int> divider) {
+    burstDivider_ = divider && *divider >= 1 ? divider : std::nullopt;
+}
+
+int SamplePeriod::StatedCallsPerSample() const {
+    const std::optional<double> measured = MeasuredSeconds();
+    if (!stated_ || !measured) {
+        return 1;
+    }
+    return static_cast<int>(
+        std::clamp(std::round(*measured / *stated_), 1.0, double(std::numeric_limits<int>::max())));
+}
+
 std::optional<double> SamplePeriod::Seconds() const {
-    return user_ ? user_ : MeasuredSeconds();
+    if (burstDivider_) {
+        const std::optional<double> monitor = user_ ? user_ : stated_;
+        return monitor ? std::optional(*monitor * *burstDivider_) : std::nullopt;
+    }
+    if (user_) {
+        return user_;
+    }
+    return stated_ ? std::optional(*stated_ * StatedCallsPerSample()) : MeasuredSeconds();
+}
+
+PeriodSource SamplePeriod::Source() const {
+    return user_ ? PeriodSource::Typed : stated_ ? PeriodSource::Stated : PeriodSource::Measured;
 }
 
 }  // namespace tracelet

@@ -12,6 +12,17 @@ namespace {
 const QString kGroup = QStringLiteral("Trigger");
 const std::array<const char*, 3> kEdgeNames{"Rising", "Falling", "Either"};
 const std::array<const char*, 3> kModeNames{"Auto", "Normal", "Single"};
+const std::array<const char*, 2> kOriginNames{"PC", "Target"};
+const std::array<const char*, 2> kRecorderModeNames{"Single", "Normal"};
+constexpr int kMaxRecorderField = 65535;
+
+// A whole number within 1..65535 (a recorder field), else the default stays.
+void ReadRecorderField(const IniGroup& group, QStringView key, int& field) {
+    if (const std::optional<int> value = group.Integer(key);
+        value && *value >= 1 && *value <= kMaxRecorderField) {
+        field = *value;
+    }
+}
 
 }  // namespace
 
@@ -27,7 +38,11 @@ QByteArray TriggerSettingsIni(const TriggerSettings& trigger) {
            "\nEdge=" + kEdgeNames[static_cast<std::size_t>(trigger.Edge)] +
            "\nLevel=" + IniNumber(trigger.Level) + "\nHysteresis=" + IniNumber(trigger.Hysteresis) +
            "\nPrePercent=" + IniNumber(trigger.PrePercent) +
-           "\nMode=" + kModeNames[static_cast<std::size_t>(trigger.Mode)] + '\n';
+           "\nMode=" + kModeNames[static_cast<std::size_t>(trigger.Mode)] +
+           "\nOrigin=" + kOriginNames[static_cast<std::size_t>(trigger.Origin)] +
+           "\nRecorderSamples=" + QByteArray::number(trigger.Recorder.Samples) +
+           "\nRecorderDivider=" + QByteArray::number(trigger.Recorder.Divider) +
+           "\nRecorderMode=" + kRecorderModeNames[trigger.Recorder.Normal ? 1 : 0] + '\n';
 }
 
 TriggerSettings ReadTriggerSettings(const QSettings& ini) {
@@ -51,6 +66,14 @@ TriggerSettings ReadTriggerSettings(const QSettings& ini) {
     }
     if (const std::optional<int> mode = group.Choice(u"Mode", kModeNames)) {
         trigger.Mode = static_cast<TriggerMode>(*mode);
+    }
+    if (const std::optional<int> origin = group.Choice(u"Origin", kOriginNames)) {
+        trigger.Origin = static_cast<TriggerOrigin>(*origin);
+    }
+    ReadRecorderField(group, u"RecorderSamples", trigger.Recorder.Samples);
+    ReadRecorderField(group, u"RecorderDivider", trigger.Recorder.Divider);
+    if (const std::optional<int> mode = group.Choice(u"RecorderMode", kRecorderModeNames)) {
+        trigger.Recorder.Normal = *mode == 1;
     }
     return trigger;
 }

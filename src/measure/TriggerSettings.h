@@ -13,6 +13,18 @@ enum class TriggerEdge { Rising, Falling, Either };
 // the first event after Arm and then holds it.
 enum class TriggerMode { Auto, Normal, Single };
 
+// Where the trigger acts: on the frames the PC receives, or in the target's recorder.
+enum class TriggerOrigin { Pc, TargetRecorder };
+
+// The target recorder's own choices in the trigger bar; the trigger itself is shared.
+struct RecorderSettings {
+    int Samples = 1000;   // 1..65535
+    int Divider = 1;      // 1..65535
+    bool Normal = false;  // arm again after each burst (else Single)
+
+    bool operator==(const RecorderSettings&) const = default;
+};
+
 // What the user sets in the trigger bar. Level and Hysteresis are in the source channel's
 // engineering units (the raw value for an unscaled channel).
 struct TriggerSettings {
@@ -22,6 +34,8 @@ struct TriggerSettings {
     double Hysteresis = 0.0;   // >= 0
     double PrePercent = 50.0;  // share of the screen width shown before the event, 0..100
     TriggerMode Mode = TriggerMode::Auto;
+    TriggerOrigin Origin = TriggerOrigin::Pc;
+    RecorderSettings Recorder;
 
     bool operator==(const TriggerSettings&) const = default;
 };

@@ -50,6 +50,20 @@ bool Peel(Dwarf_Die* type, Dwarf_Die* result) {
     return false;
 }
 
+// A const anywhere among the typedefs and qualifiers above the type itself.
+bool IsConstQualified(Dwarf_Die* type) {
+    Dwarf_Die step = *type;
+    for (int i = 0; i < kMaxPeelSteps && IsTransparent(dwarf_tag(&step)); ++i) {
+        if (dwarf_tag(&step) == DW_TAG_const_type) {
+            return true;
+        }
+        if (!ReferencedDie(&step, DW_AT_type, &step)) {
+            return false;
+        }
+    }
+    return false;
+}
+
 // An enumeration reads as the integer type below it.
 ValueKind KindOf(Dwarf_Die* layout) {
     Dwarf_Die base = *layout;
@@ -146,6 +160,7 @@ const TypeFacts& DwarfTypes::Facts(Dwarf_Die* type) {
     TypeFacts facts;
     facts.Name = NameOf(type, 0);
     facts.HasLayout = Peel(type, &facts.Layout);
+    facts.Const = IsConstQualified(type);
     if (facts.HasLayout) {
         facts.LayoutTag = dwarf_tag(&facts.Layout);
         facts.Kind = KindOf(&facts.Layout);

@@ -17,6 +17,7 @@ struct TypeFacts {
     std::string Name;  // "int16_t", "struct motor", "uint16_t[4]", "const q15_t", "char*"
     std::uint64_t Size = 0;
     ValueKind Kind = ValueKind::Other;
+    bool Const = false;  // const-qualified, perhaps through typedefs
     // The type below typedefs and qualifiers, where members or elements come from.
     bool HasLayout = false;
     Dwarf_Die Layout{};

@@ -80,11 +80,20 @@ bool TypeExpansion::Emit(std::uint64_t address, std::uint64_t size, std::string 
     }
     --rowsLeft_;
     rows_.push_back(Variable{name_, address, size, std::move(typeName), kind, *source_, moreCount});
+    rows_.back().Const = const_;
     return true;
 }
 
 void TypeExpansion::Expand(std::uint64_t address, Dwarf_Die* type, int depth) {
     const TypeFacts& facts = types_.Facts(type);
+    // Members and elements of something const are const too.
+    const bool outerConst = const_;
+    const_ = const_ || facts.Const;
+    ExpandFacts(address, facts, depth);
+    const_ = outerConst;
+}
+
+void TypeExpansion::ExpandFacts(std::uint64_t address, const TypeFacts& facts, int depth) {
     if (!Emit(address, facts.Size, facts.Name, facts.Kind) || depth >= kMaxDepth ||
         !facts.HasLayout) {
         return;
@@ -167,6 +176,7 @@ void TypeExpansion::BitField(std::uint64_t address, Dwarf_Die* member, Dwarf_Die
              facts.Kind)) {
         rows_.back().BitSize = width;
         rows_.back().BitOffset = offset;
+        rows_.back().Const = const_ || facts.Const;
     }
 }
 

@@ -27,6 +27,7 @@ class TypeExpansion {
 
   private:
     void Expand(std::uint64_t address, Dwarf_Die* type, int depth);
+    void ExpandFacts(std::uint64_t address, const TypeFacts& facts, int depth);
     void Members(std::uint64_t address, Dwarf_Die layout, int depth);
     void BitField(std::uint64_t address, Dwarf_Die* member, Dwarf_Die* type, Dwarf_Word bits);
     void Elements(std::uint64_t address, const TypeFacts& array, std::size_t dimension, int depth);
@@ -41,6 +42,7 @@ class TypeExpansion {
     const std::string* source_ = nullptr;
     std::size_t rowsLeft_ = 0;  // for the members and elements of the variable being expanded
     bool cut_ = false;
+    bool const_ = false;  // the row being made lies in something declared const
     // Structs being expanded, outermost first: a struct met again inside itself (only a damaged
     // or crafted file can say so) is listed, not expanded again.
     std::vector<Dwarf_Off> open_;

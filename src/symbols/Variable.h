@@ -24,6 +24,9 @@ struct Variable {
     // little-endian target, from the most significant on a big-endian one).
     std::uint8_t BitSize = 0;
     std::uint8_t BitOffset = 0;
+    // Declared const, or a member or element of something declared const: the program does not
+    // expect it to change.
+    bool Const = false;
 };
 
 }  // namespace tracelet

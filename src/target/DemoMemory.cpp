@@ -45,8 +45,45 @@ std::uint16_t DemoMemory::Read(std::uint32_t address, std::int64_t sampleIndex) 
             return static_cast<std::uint16_t>(Noise(sampleIndex));
         case kCounterAddress:
             return counter_++;
+        case kSetpointAddress:
+        case kResponseAddress:
+            return loop_[(address - kSetpointAddress) / 2];
         default:
             return 0;
+    }
+}
+
+std::uint32_t DemoMemory::Read(std::uint32_t address, std::uint8_t size, std::int64_t sampleIndex) {
+    if (size == 1) {
+        return (Read(address & ~1u, sampleIndex) >> (8 * (address & 1u))) & 0xFFu;
+    }
+    if (size == 2) {
+        return Read(address, sampleIndex);
+    }
+    return Read(address, sampleIndex) | (std::uint32_t{Read(address + 2, sampleIndex)} << 16);
+}
+
+void DemoMemory::Write(std::uint32_t address, std::uint8_t size, std::uint32_t value) {
+    for (std::uint32_t i = 0; i < size; ++i, value >>= 8) {
+        const std::uint32_t at = address + i;
+        if (!IsWritable(at)) {
+            continue;
+        }
+        std::uint16_t& word = loop_[(at - kSetpointAddress) / 2];
+        const unsigned shift = 8 * (at & 1u);
+        word = static_cast<std::uint16_t>((word & ~(0xFFu << shift)) | ((value & 0xFFu) << shift));
+    }
+}
+
+void DemoMemory::StepLoop(std::int64_t calls) {
+    const auto setpoint = static_cast<std::int16_t>(loop_[0]);
+    for (std::int64_t i = 0; i < calls; ++i) {
+        const auto response = static_cast<std::int16_t>(loop_[1]);
+        const int step = (setpoint - response) / 16;
+        if (step == 0) {
+            return;  // settled: every later call changes nothing
+        }
+        loop_[1] = static_cast<std::uint16_t>(response + step);
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace tracelet::target {
 
 // The memory that the simulated target watches. The waveforms advance one step per sample (the
 // firmware's monitor period count); the counter advances on every read, so a gap on the PC side
-// is a lost frame. Any other address reads 0.
+// is a lost frame. The control loop's setpoint and response are the only variables a write
+// reaches; the response follows the setpoint at every monitor call (StepLoop) as
+// response += (setpoint - response) / 16. Any other address reads 0.
 class DemoMemory {
   public:
     static constexpr std::uint32_t kSineAddress = 0x20000000;      // amplitude 20000, 1000 samples
@@ -14,12 +17,26 @@ class DemoMemory {
     static constexpr std::uint32_t kSawtoothAddress = 0x20000004;  // -32768..32767, 256 samples
     static constexpr std::uint32_t kNoiseAddress = 0x20000006;     // -5000..5000
     static constexpr std::uint32_t kCounterAddress = 0x20000008;   // unsigned, +1 per read
+    static constexpr std::uint32_t kSetpointAddress = 0x20000010;  // int16, 0 at power-on
+    static constexpr std::uint32_t kResponseAddress = 0x20000012;  // int16, follows the setpoint
 
     // The 16-bit content of `address` at sample `sampleIndex` (0 or more), as the bit pattern.
     std::uint16_t Read(std::uint32_t address, std::int64_t sampleIndex);
+    // 1, 2 or 4 bytes at an aligned address, little-endian, made of the 16-bit contents.
+    std::uint32_t Read(std::uint32_t address, std::uint8_t size, std::int64_t sampleIndex);
+
+    static bool IsWritable(std::uint32_t address) {
+        return address >= kSetpointAddress && address < kResponseAddress + 2;
+    }
+    // Writes the low `size` bytes of `value` at `address`, as far as they are writable.
+    void Write(std::uint32_t address, std::uint8_t size, std::uint32_t value);
+
+    // Runs the control loop for `calls` monitor calls.
+    void StepLoop(std::int64_t calls);
 
   private:
     std::uint16_t counter_ = 0;
+    std::array<std::uint16_t, 2> loop_{};  // setpoint, response
 };
 
 }  // namespace tracelet::target

@@ -3,7 +3,7 @@
 #include "scope_target.h"
 
 #include <cassert>
-#include <utility>
+#include <cstring>
 
 namespace tracelet::target {
 
@@ -14,43 +14,64 @@ namespace {
 // routine call.
 FirmwareBoard* activeBoard = nullptr;
 
+// The copy whose state is in the firmware's variables. The state holds the recorder's RAM, so
+// it moves only when another copy runs.
+FirmwareInstance* loaded = nullptr;
+
 }  // namespace
 
-FirmwareInstance::FirmwareInstance() : state_(scope_state_size()), scratch_(scope_state_size()) {
+FirmwareInstance::FirmwareInstance() : state_(scope_state_size()), before_(scope_state_size()) {
     struct NoBoard final : FirmwareBoard {
         void Send(std::uint8_t) override {}
         void SetTransmitInterrupt(bool) override {}
-        std::uint16_t Read16(std::uint32_t) override { return 0; }
+        std::uint32_t Read(std::uint32_t, std::uint8_t) override { return 0; }
+        void Write(std::uint32_t, std::uint8_t, std::uint32_t) override {}
+        bool MayWrite(std::uint32_t) override { return false; }
+        std::uint32_t PeriodNanos() override { return 0; }
     } noBoard;
-    Run(
-        noBoard, [](void*) { scope_init(); }, nullptr);
+    Run(noBoard, [] { scope_init(); });
+}
+
+FirmwareInstance::~FirmwareInstance() {
+    if (loaded == this) {
+        loaded = nullptr;
+    }
 }
 
 void FirmwareInstance::Receive(std::uint8_t byte, FirmwareBoard& board) {
-    Run(
-        board, [](void* b) { scope_receive(*static_cast<std::uint8_t*>(b)); }, &byte);
+    Run(board, [byte] { scope_receive(byte); });
 }
 
 void FirmwareInstance::Transmit(FirmwareBoard& board) {
-    Run(
-        board, [](void*) { scope_transmit(); }, nullptr);
+    Run(board, [] { scope_transmit(); });
 }
 
 bool FirmwareInstance::Monitor(FirmwareBoard& board) {
-    return Run(
-        board, [](void*) { scope_monitor(); }, nullptr);
+    Load();
+    scope_state_save(before_.data());
+    Run(board, [] { scope_monitor(); });
+    scope_state_save(state_.data());
+    return std::memcmp(state_.data(), before_.data(), state_.size()) != 0;
 }
 
-bool FirmwareInstance::Run(FirmwareBoard& board, void (*routine)(void*), void* argument) {
-    assert(activeBoard == nullptr && "firmware routines do not nest");
-    activeBoard = &board;
+void FirmwareInstance::Load() {
+    if (loaded == this) {
+        return;
+    }
+    if (loaded != nullptr) {
+        scope_state_save(loaded->state_.data());
+    }
     scope_state_restore(state_.data());
-    routine(argument);
-    scope_state_save(scratch_.data());
+    loaded = this;
+}
+
+template <typename Routine>
+void FirmwareInstance::Run(FirmwareBoard& board, Routine routine) {
+    assert(activeBoard == nullptr && "firmware routines do not nest");
+    Load();
+    activeBoard = &board;
+    routine();
     activeBoard = nullptr;
-    const bool changed = scratch_ != state_;
-    std::swap(state_, scratch_);
-    return changed;
 }
 
 }  // namespace tracelet::target
@@ -65,7 +86,19 @@ void scope_board_tx_interrupt(int on) {
     tracelet::target::activeBoard->SetTransmitInterrupt(on != 0);
 }
 
-uint16_t scope_board_read16(uint32_t address) {
-    return tracelet::target::activeBoard->Read16(address);
+uint32_t scope_board_read(uint32_t address, uint8_t size) {
+    return tracelet::target::activeBoard->Read(address, size);
+}
+
+void scope_board_write(uint32_t address, uint8_t size, uint32_t value) {
+    tracelet::target::activeBoard->Write(address, size, value);
+}
+
+int scope_board_may_write(uint32_t address) {
+    return tracelet::target::activeBoard->MayWrite(address) ? 1 : 0;
+}
+
+uint32_t scope_board_period_ns(void) {
+    return tracelet::target::activeBoard->PeriodNanos();
 }
 }

@@ -79,15 +79,26 @@ struct SimulatedTarget::State final : FirmwareBoard {
         transmitInterrupt = enabled;
         monitorTouchedBoard = true;
     }
-    std::uint16_t Read16(std::uint32_t address) override {
+    std::uint32_t Read(std::uint32_t address, std::uint8_t size) override {
         monitorTouchedBoard = true;
-        return memory.Read(address, periodsRun);
+        return memory.Read(address, size, periodsRun);
+    }
+    void Write(std::uint32_t address, std::uint8_t size, std::uint32_t value) override {
+        memory.Write(address, size, value);
+    }
+    // The waveforms are computed, not stored: only the control loop's variables take a write.
+    bool MayWrite(std::uint32_t address) override { return DemoMemory::IsWritable(address); }
+    std::uint32_t PeriodNanos() override {
+        return periodMicros <= std::numeric_limits<std::uint32_t>::max() / 1000
+                   ? static_cast<std::uint32_t>(periodMicros * 1000)
+                   : 0;  // beyond the reply's field: not known
     }
 
     void SetLine(LineSettings line);
     void Advance(std::int64_t target);
     void SkipClosedStretch(std::int64_t target);
     void RunMonitor(std::int64_t target);
+    void SkipPeriodsTo(std::int64_t periods);
     void FinishByte();
     void ArriveFromHost();
     void ServiceUart();
@@ -169,8 +180,16 @@ void SimulatedTarget::State::SkipClosedStretch(std::int64_t target) {
     }
     const std::int64_t skipTo = target / periodUnits - kExactPeriods;
     if (skipTo > periodsRun) {
-        periodsRun = skipTo;
+        SkipPeriodsTo(skipTo);
         now = std::max(now, periodsRun * periodUnits);
+    }
+}
+
+// Periods whose monitor call would do nothing; the board's control loop still runs in each.
+void SimulatedTarget::State::SkipPeriodsTo(std::int64_t periods) {
+    if (periods > periodsRun) {
+        memory.StepLoop(periods - periodsRun);
+        periodsRun = periods;
     }
 }
 
@@ -180,6 +199,7 @@ void SimulatedTarget::State::RunMonitor(std::int64_t target) {
     const bool changed = firmware.Monitor(*this);
     inMonitor = false;
     ++periodsRun;
+    memory.StepLoop(1);  // the board's control loop runs right after the monitor routine
     if (!changed && !monitorTouchedBoard) {
         // The routine did nothing (a frame is held back and reception is already restarted), so
         // every period until a byte leaves the line, a byte arrives or the caller steps in does
@@ -188,7 +208,7 @@ void SimulatedTarget::State::RunMonitor(std::int64_t target) {
         if (shifting) {
             quietUntil = std::min(quietUntil, shiftEnd - 1);
         }
-        periodsRun = std::max(periodsRun, quietUntil / periodUnits);
+        SkipPeriodsTo(quietUntil / periodUnits);
     }
     ServiceUart();
 }

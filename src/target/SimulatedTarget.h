@@ -19,7 +19,9 @@ struct LineSettings {
 // time: the caller says what time it is, hands over the bytes the host sent and collects the
 // bytes that have left the target's transmitter by then. The firmware's monitor routine runs once
 // per sample period; the line speed paces both directions (start bit, data bits, parity, stop
-// bits per byte). The memory is the demo map (sine, square, sawtooth, noise, counter).
+// bits per byte). The memory is the demo map (sine, square, sawtooth, noise, counter, and a
+// control loop's setpoint and response that the PC may write). The firmware speaks the link's
+// extension, with a recorder of 4096 samples, and states the sample period as its monitor period.
 //
 // The board stays powered while the host's end of the line closes and opens again: addresses,
 // link mode, sample clock and counter carry on, and only the line settings change.

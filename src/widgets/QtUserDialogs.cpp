@@ -60,6 +60,16 @@ void QtUserDialogs::ShowMessage(const QString& text, const QString& title, Messa
     box.exec();
 }
 
+bool QtUserDialogs::AskYesNo(const QString& text) {
+    QMessageBox box(DialogParent());
+    box.setWindowTitle(QStringLiteral("Tracelet"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<QString> QtUserDialogs::AskOpenFileName(const FileDialogOptions& options) {
     return RunFileDialog(options, false);
 }

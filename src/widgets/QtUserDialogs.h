@@ -12,6 +12,7 @@ class QtUserDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text, const QString& title = {},
                      MessageButtons buttons = MessageButtons::Ok) override;
+    bool AskYesNo(const QString& text) override;
     std::optional<QString> AskOpenFileName(const FileDialogOptions& options) override;
     std::optional<QString> AskSaveFileName(const FileDialogOptions& options) override;
 

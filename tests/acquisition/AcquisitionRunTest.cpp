@@ -2,6 +2,7 @@
 #include "common/RecordingDialogs.h"
 #include "serial/SerialPort.h"
 
+#include "PeerFrames.h"
 #include "PseudoTerminal.h"
 
 #include <QSignalSpy>
@@ -15,16 +16,7 @@ namespace tracelet {
 namespace {
 
 QByteArray Frame(LinkMode mode, std::array<std::int16_t, 4> samples) {
-    std::uint8_t bytes[10];
-    for (int c = 0; c < 4; ++c) {
-        bytes[2 * c] = static_cast<std::uint8_t>(samples[c] & 0xFF);
-        bytes[2 * c + 1] = static_cast<std::uint8_t>((samples[c] >> 8) & 0xFF);
-    }
-    const std::uint16_t crc = CRC_CHECK(bytes, 8);
-    bytes[8] = IsCrc16(mode) ? static_cast<std::uint8_t>(crc & 0xFF) : Sum8(bytes, 8);
-    bytes[9] = static_cast<std::uint8_t>(crc >> 8);
-    return QByteArray(reinterpret_cast<const char*>(bytes),
-                      static_cast<qsizetype>(SampleFrameLength(mode)));
+    return testing::SampleFrameBytes(mode, samples);
 }
 
 QByteArray Hex(const char* text) {

@@ -432,7 +432,7 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
           "Export &CSV...", "Export &MATLAB...", "&Record...", "Stop Recordin&g", "-", "&Exit"}},
         {"&Setup",
          {"Communication &Setup", "Communication &Protocol", ">Check Sum", ">CRC16 ",
-          "&Variables..."}},
+          "&Variables...", "Target features"}},
         {"&View",
          {"Un Zoom",
           "Re Zoom ",

@@ -58,22 +58,26 @@ TEST(CsvExportTest, PeriodAddsTimeAndScalingGivesEngineeringValues) {
                          "11,2.75,-3.3,7,7.1,7\n"));
 }
 
-// The time column is the decimal a user expects, x times the period as typed or as measured
-// (to the six digits the host clock can tell), and the header says which.
+// The time column is the decimal a user expects, x times the period as typed, as the target
+// stated it, or as measured (to the six digits the host clock can tell), and the header says which.
 TEST(CsvExportTest, TimesAreTheShortestDecimalsOfTheStatedPeriod) {
     const struct {
         double period;
-        bool measured;
+        PeriodSource source;
         double x;
         const char* header;
         const char* time;
     } cases[] = {
-        {0.001, false, 9, "t [s] (typed period 0.001 s)", "0.009"},
-        {0.1, false, 3, "t [s] (typed period 0.1 s)", "0.3"},
-        {62.5e-6, false, 1000003, "t [s] (typed period 6.25e-05 s)", "62.5001875"},
-        {1e-9, false, 4294967295.0, "t [s] (typed period 1e-09 s)", "4.294967295"},
-        {3600, false, 7, "t [s] (typed period 3600 s)", "25200"},
-        {0.0010001234567, true, 9, "t [s] (measured period 0.00100012 s)", "0.00900108"},
+        {0.001, PeriodSource::Typed, 9, "t [s] (typed period 0.001 s)", "0.009"},
+        {0.1, PeriodSource::Typed, 3, "t [s] (typed period 0.1 s)", "0.3"},
+        {62.5e-6, PeriodSource::Typed, 1000003, "t [s] (typed period 6.25e-05 s)", "62.5001875"},
+        {1e-9, PeriodSource::Typed, 4294967295.0, "t [s] (typed period 1e-09 s)", "4.294967295"},
+        {3600, PeriodSource::Typed, 7, "t [s] (typed period 3600 s)", "25200"},
+        {0.0010001234567, PeriodSource::Measured, 9, "t [s] (measured period 0.00100012 s)",
+         "0.00900108"},
+        {50e-6, PeriodSource::Stated, 3, "t [s] (stated period 5e-05 s)", "0.00015"},
+        {0.0010001234567, PeriodSource::Stated, 9, "t [s] (stated period 0.0010001234567 s)",
+         "0.0090011111103"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
@@ -83,7 +87,7 @@ TEST(CsvExportTest, TimesAreTheShortestDecimalsOfTheStatedPeriod) {
                    [](std::int64_t, std::size_t) { return std::int16_t{0}; });
         ExportDescription description;
         description.PeriodSeconds = c.period;
-        description.PeriodMeasured = c.measured;
+        description.PeriodFrom = c.source;
         const QString path = dir.filePath("timed.csv");
         ASSERT_TRUE(SaveCsvExport(path, *traces, description));
         const QList<QByteArray> lines = ReadWholeFile(path).split('\n');

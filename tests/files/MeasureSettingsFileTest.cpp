@@ -22,6 +22,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     const QByteArray plainText = plain.readAll();
     EXPECT_FALSE(plainText.contains("[Variables]")) << "no ELF file used: no section";
     EXPECT_FALSE(plainText.contains("[Trigger]")) << "trigger never set up: no section";
+    EXPECT_FALSE(plainText.contains("[Target]")) << "target features never on: no section";
     plain.close();
 
     MeasureSettings settings;
@@ -34,7 +35,15 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     settings.Variables.ElfPath = QStringLiteral("/home/me/fw \"v2\"/motor.elf");
     settings.Variables.ChannelNames[1] = QStringLiteral("motor.speed");
     settings.Variables.ChannelNames[3] = QStringLiteral("adc[3]");
-    settings.Trigger = {3, TriggerEdge::Either, -0.125, 0.02, 12.5, TriggerMode::Single};
+    settings.Trigger = {3,
+                        TriggerEdge::Either,
+                        -0.125,
+                        0.02,
+                        12.5,
+                        TriggerMode::Single,
+                        TriggerOrigin::TargetRecorder,
+                        {4096, 65535, true}};
+    settings.Target.Features = true;
     ASSERT_TRUE(SaveMeasureSettings(path, settings));
     EXPECT_EQ(LoadMeasureSettings(path), settings);
 
@@ -44,7 +53,9 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
         "[Channel1]\nFractionBits=40\nGain=2\n[Channel2]\nGain=nan\n"
         "[Channel3]\nGain=abc\nUnit=V\n[Channel4]\nBitShift=12\nBitWidth=8\n[Time]\nPeriodSeconds=-"
         "1\nAxis=maybe\n"
-        "[Trigger]\nChannel=5\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n");
+        "[Trigger]\nChannel=5\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n"
+        "Origin=Elsewhere\nRecorderSamples=0\nRecorderDivider=65536\nRecorderMode=Normal\n"
+        "[Target]\nFeatures=yes\n");
     file.close();
     const MeasureSettings bad = LoadMeasureSettings(path);
     EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
@@ -57,7 +68,9 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     TriggerSettings trigger;
     trigger.Level = 2.5;
     trigger.Mode = TriggerMode::Normal;
+    trigger.Recorder.Normal = true;
     EXPECT_EQ(bad.Trigger, trigger) << "each bad trigger entry keeps its default alone";
+    EXPECT_FALSE(bad.Target.Features) << "an unreadable flag keeps the plain link";
 }
 
 // Values outside any sense are refused one by one, each with a line that says so; sensible

@@ -27,7 +27,15 @@ Workspace Everything() {
     measure.UserPeriodSeconds = 125e-6;
     measure.Variables.ElfPath = QStringLiteral("/home/me/fw v2/motor.elf");
     measure.Variables.ChannelNames[1] = QStringLiteral("motor.speed");
-    measure.Trigger = {3, TriggerEdge::Either, -0.125, 0.02, 12.5, TriggerMode::Single};
+    measure.Trigger = {3,
+                       TriggerEdge::Either,
+                       -0.125,
+                       0.02,
+                       12.5,
+                       TriggerMode::Single,
+                       TriggerOrigin::TargetRecorder,
+                       {2000, 2, false}};
+    measure.Target.Features = true;
     return workspace;
 }
 

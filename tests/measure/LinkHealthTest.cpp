@@ -34,6 +34,55 @@ TEST(SamplePeriodTest, TheUsersPeriodWinsOverTheMeasuredOne) {
     EXPECT_FALSE(period.Seconds()) << "a new run measures afresh";
 }
 
+// A period the target states needs no measuring; only what the user typed goes before it.
+TEST(SamplePeriodTest, TheStatedPeriodComesBetweenTypedAndMeasured) {
+    LinkHealth link;
+    SamplePeriod period(link);
+    period.SetStatedSeconds(250e-6);
+    EXPECT_EQ(period.Source(), PeriodSource::Stated);
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6) << "stated before any frame is measured";
+    link.Start();
+    for (std::int64_t t = 0; t <= 2000; t += 20) {
+        const auto frames = static_cast<std::uint64_t>(t) * 4;  // 4000 frames per second
+        link.Record(t, frames, frames * 17, 0);
+    }
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6);
+    period.SetUserSeconds(1e-3);
+    EXPECT_EQ(period.Source(), PeriodSource::Typed);
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 1e-3);
+    period.SetUserSeconds(std::nullopt);
+    period.SetStatedSeconds(0.0);
+    EXPECT_EQ(period.Source(), PeriodSource::Measured) << "a period of 0 states nothing";
+    ASSERT_TRUE(period.Seconds());
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6);
+}
+
+// A 20 kHz monitor on a line that carries 4000 frames a second sends at every 5th call: the live
+// samples are five stated periods apart, while a recorder burst's are D periods apart.
+TEST(SamplePeriodTest, LiveFramesAndBurstsCountMonitorCalls) {
+    LinkHealth link;
+    SamplePeriod period(link);
+    period.SetStatedSeconds(50e-6);
+    link.Start();
+    for (std::int64_t t = 0; t <= 2000; t += 20) {
+        const auto frames = static_cast<std::uint64_t>(t) * 4 - (t % 40 == 0 ? 0 : 1);
+        link.Record(t, frames, frames * 17, 0);
+    }
+    EXPECT_EQ(period.StatedCallsPerSample(), 5);
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6);
+
+    period.SetBurstDivider(3);
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 150e-6);
+    period.SetUserSeconds(10e-6);
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 30e-6) << "a typed period is the monitor's in a burst";
+    period.SetUserSeconds(std::nullopt);
+    period.SetStatedSeconds(std::nullopt);
+    EXPECT_FALSE(period.Seconds()) << "the line's rate says nothing of the recorder's";
+    period.SetStatedSeconds(50e-6);
+    period.SetBurstDivider(std::nullopt);
+    EXPECT_DOUBLE_EQ(*period.Seconds(), 250e-6);
+}
+
 TEST(LinkHealthTest, RatesAndTheOnePercentRule) {
     LinkHealth link;
     EXPECT_EQ(link.Summary(), "- frames/s  - B/s  0 failed tests");

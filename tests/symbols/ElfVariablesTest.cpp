@@ -234,6 +234,26 @@ TEST(ElfVariables, BitFieldsAreListedWithTheirPositionAndWidth) {
     }
 }
 
+// A write to a const variable is asked about first: the listing knows which are, through
+// typedefs and down to the members and elements of something const.
+TEST(ElfVariables, ConstIsKnownDownToMembersAndElements) {
+    const struct {
+        const char* name;
+        bool isConst;
+    } cases[] = {
+        {"limit", true},          {"calibration", true},    {"table", true},
+        {"table.max", true},      {"table.steps[1]", true}, {"mixed", false},
+        {"mixed.value", false},   {"mixed.fixed", true},    {"plain", false},
+        {"limit_pointer", false},
+    };
+    const auto rows = ByName(Read("const_values"));
+    for (const auto& c : cases) {
+        if (const Variable* row = Only(rows, c.name)) {
+            EXPECT_EQ(row->Const, c.isConst) << c.name;
+        }
+    }
+}
+
 TEST(ElfVariables, CppNamesCarryTheirNamespacesAndClasses) {
     const auto rows = ByName(Read("cpp_names"));
     const Row cases[] = {

@@ -1,4 +1,5 @@
 #include "DemoWaveforms.h"
+#include "StepResponseOverLine.h"
 #include "acquisition/FrameDecoder.h"
 #include "acquisition/LinkProtocol.h"
 
@@ -246,6 +247,21 @@ TEST(TargetToolTest, ServesBothLinkModesOnAPseudoTerminal) {
 
     EXPECT_EQ(tool.Finish(SIGTERM), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+// The extension end to end on the tool's pseudo-terminal, its monitor period set on the command
+// line and stated to the PC.
+TEST(TargetToolTest, RecordsTheStepResponseOfAWrittenSetpointInBothModes) {
+    for (const LinkMode mode : {LinkMode::Checksum, LinkMode::Crc16}) {
+        SCOPED_TRACE(IsCrc16(mode) ? "CRC16" : "checksum");
+        ToolProcess tool({"--baud", "115200", "--period-us", "250"});
+        ASSERT_TRUE(tool.Started());
+        const std::string device = tool.FirstLine();
+        ASSERT_FALSE(device.empty()) << tool.Stderr();
+        extension::ExpectStepResponseOverLine(device, mode, 0x20000010, 0x20000012, 250'000, 1000,
+                                              100);
+        EXPECT_EQ(tool.Finish(SIGTERM), 0);
+    }
 }
 
 TEST(TargetToolTest, BadArgumentsGetUsageAndExitCode2) {

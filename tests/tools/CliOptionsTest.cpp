@@ -258,6 +258,16 @@ TEST(CliOptions, UsageShowsEveryOption) {
         "  tracelet-cli convert IN.(dat|csv) OUT.(csv|mdt|dat|mat) [--period-us N]\n"
         "  tracelet-cli info IN.dat\n"
         "  tracelet-cli symbols FW.elf [--filter TEXT]\n"
+        "  tracelet-cli target-info --port PORT [--baud N] [--data-bits 7|8]\n"
+        "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
+        "  tracelet-cli write NAME|HEX=VALUE --port PORT [--baud N] [--data-bits 7|8]\n"
+        "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
+        "      [--elf FW.elf] [--size 1|2|4]\n"
+        "  tracelet-cli record --port PORT [--baud N] [--data-bits 7|8]\n"
+        "      [--parity none|odd|even] [--stop-bits 1|1.5|2] [--mode sum|crc16]\n"
+        "      --addr HEX[,HEX[,HEX[,HEX]]] [--elf FW.elf] --samples N [--divider D]\n"
+        "      [--trigger CHn:rising|falling|either:LEVEL] [--pre P] [--hysteresis H]\n"
+        "      [--write NAME|HEX=VALUE] [--timeout S] --out FILE.(dat|mdt|csv|mat)\n"
         "  tracelet-cli --help\n"))
         << UsageText().toStdString();
 }

@@ -1,18 +1,16 @@
 #include "CliOptions.h"
 
+#include "ArgumentValues.h"
 #include "Commands.h"
+#include "LineRules.h"
 #include "OptionRules.h"
 
 #include "acquisition/ChannelAddress.h"
 #include "acquisition/ChannelTrace.h"
 #include "common/RecordingDialogs.h"
-#include "common/StrToInt.h"
 #include "files/NativePath.h"
 #include "files/WorkspaceFile.h"
 #include "measure/SamplePeriod.h"
-#include "serial/PortOptions.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -24,53 +22,8 @@ UsageError Fail(const QString& text) {
     return UsageError{text};
 }
 
-// The longest run a single-shot timer can time (its interval is a 32-bit count of ms).
-constexpr double kMaxSeconds = 2'000'000;
-
 bool IsHelp(const QString& argument) {
     return argument == u"--help" || argument == u"-h";
-}
-
-std::optional<double> ParseSeconds(const QString& text) {
-    bool ok = false;
-    const double seconds = text.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxSeconds) {
-        return std::nullopt;
-    }
-    return seconds;
-}
-
-QString SecondsRangeError(const QString& option) {
-    return QStringLiteral("%1 takes more than 0 and at most %2")
-        .arg(option)
-        .arg(kMaxSeconds, 0, 'f', 0);
-}
-
-std::optional<std::int64_t> ParseWhole(const QString& text) {
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
-}
-
-// COMn sets the port number; any other text names the device (or DEMO).
-bool ApplyPort(const QString& text, PortSettings& port) {
-    static const QRegularExpression comPattern(QStringLiteral("^COM([0-9]+)$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    const auto match = comPattern.match(text);
-    if (match.hasMatch()) {
-        const auto number = TryStrToInt(match.captured(1).toStdString());
-        if (!number || *number < 1) {
-            return false;
-        }
-        port.PortNumber = *number;
-        port.DevicePath.clear();
-        return true;
-    }
-    if (text.isEmpty()) {
-        return false;
-    }
-    port.DevicePath = text.compare(kDemoDevice, Qt::CaseInsensitive) == 0 ? kDemoDevice : text;
-    return true;
 }
 
 }  // namespace
@@ -107,13 +60,6 @@ namespace {
 const QString kPeriodError = QStringLiteral(
     "--period-us takes a number of microseconds from 0.001 (1 ns) to 3600000000 (1 hour)");
 
-// What an option's value makes of it: nothing when taken, else the usage error's text.
-using Refusal = std::optional<QString>;
-
-QString Text(const QByteArray& value) {
-    return QString::fromLocal8Bit(value);
-}
-
 // Microseconds as typed -> seconds; from 1 ns to 1 hour only.
 Refusal ApplyPeriod(const QByteArray& value, std::optional<double>& seconds) {
     bool ok = false;
@@ -122,15 +68,6 @@ Refusal ApplyPeriod(const QByteArray& value, std::optional<double>& seconds) {
         return kPeriodError;
     }
     seconds = microseconds * 1e-6;
-    return std::nullopt;
-}
-
-Refusal ApplySeconds(const QByteArray& value, const char* option, double& seconds) {
-    const auto parsed = ParseSeconds(Text(value));
-    if (!parsed) {
-        return SecondsRangeError(QString::fromLatin1(option));
-    }
-    seconds = *parsed;
     return std::nullopt;
 }
 
@@ -143,20 +80,6 @@ struct CaptureArguments {
     QString workspacePath;
 };
 
-// A line setting, read as tracelet-target reads it.
-template <const PortOption& option>
-Refusal ApplyLineSetting(const QByteArray& value, CaptureArguments& a) {
-    if (auto error = ApplyPortOption(option, std::string_view(value.constData(), value.size()),
-                                     a.options.Port)) {
-        return QString::fromLocal8Bit(error->data(), static_cast<qsizetype>(error->size()));
-    }
-    return std::nullopt;
-}
-
-template <const PortOption& option>
-constexpr OptionRule<CaptureArguments> PortRule{option.name, option.usage,
-                                                ApplyLineSetting<option>};
-
 const OptionRule<CaptureArguments> kCaptureRules[] = {
     // Read before every other option, wherever it stands, so that those win.
     {"--workspace", "[--workspace FILE.tracelet]",
@@ -167,26 +90,12 @@ const OptionRule<CaptureArguments> kCaptureRules[] = {
          a.workspacePath = Text(value);
          return std::nullopt;
      }},
-    {"--port", "--port PORT",
-     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
-         if (!ApplyPort(Text(value), a.options.Port)) {
-             return QStringLiteral("bad port '%1'").arg(Text(value));
-         }
-         a.havePort = true;
-         return std::nullopt;
-     }},
-    PortRule<kBaudOption>,
-    PortRule<kDataBitsOption>,
-    PortRule<kParityOption>,
-    PortRule<kStopBitsOption>,
-    {"--mode", "[--mode sum|crc16]",
-     [](const QByteArray& value, CaptureArguments& a) -> Refusal {
-         if (value != "sum" && value != "crc16") {
-             return QStringLiteral("--mode takes sum or crc16");
-         }
-         a.options.Mode = value == "sum" ? LinkMode::Checksum : LinkMode::Crc16;
-         return std::nullopt;
-     }},
+    kPortRule<CaptureArguments>,
+    kLineSettingRule<CaptureArguments, kBaudOption>,
+    kLineSettingRule<CaptureArguments, kDataBitsOption>,
+    kLineSettingRule<CaptureArguments, kParityOption>,
+    kLineSettingRule<CaptureArguments, kStopBitsOption>,
+    kModeRule<CaptureArguments>,
     // Read into the channels once every option is known: with --elf, wherever it stands, the
     // entries may be variable names.
     {"--addr", "--addr HEX[,HEX[,HEX[,HEX]]]",
@@ -259,23 +168,6 @@ const OptionRule<SymbolsOptions> kSymbolsRules[] = {
 constexpr std::string_view kSymbolsOperands = "FW.elf";
 
 constexpr std::string_view kInfoOperands = "IN.dat";  // and no option
-
-// The command's options and operands; the help request or usage error that ends it early.
-template <typename Options>
-std::optional<Command> Read(const QList<QByteArray>& args,
-                            std::span<const OptionRule<Options>> rules, Options& options,
-                            QList<QByteArray>& operands) {
-    QString error;
-    switch (ReadArguments(args, rules, options, operands, error)) {
-        case ArgumentsRead::Done:
-            return std::nullopt;
-        case ArgumentsRead::HelpAsked:
-            return HelpRequest{};
-        case ArgumentsRead::Failed:
-            break;
-    }
-    return Fail(error);
-}
 
 // convert IN OUT [--period-us N]
 Command ParseConvert(const QList<QByteArray>& args) {
@@ -396,7 +288,9 @@ Command ParseCapture(const QList<QByteArray>& args) {
 int RunCaptureByName(const CaptureOptions& capture, StderrDialogs& dialogs) {
     CaptureOptions options = capture;
     if (!options.ElfPath.empty()) {
-        if (const int status = ResolveChannelNames(options, dialogs); status != kExitOk) {
+        if (const int status = ResolveChannelNames(options.ElfPath, options.AddressEntries,
+                                                   options.Channels, dialogs);
+            status != kExitOk) {
             return status;
         }
     }
@@ -445,6 +339,9 @@ const Subcommand kSubcommands[] = {
             return UsageLines<SymbolsOptions>(name, kSymbolsOperands, kSymbolsRules);
         },
         ParseSymbols),
+    Entry<TargetInfoOptions, RunTargetInfo>("target-info", TargetInfoUsage, ParseTargetInfo),
+    Entry<WriteOptions, RunWrite>("write", WriteUsage, ParseWrite),
+    Entry<RecordOptions, RunRecord>("record", RecordUsage, ParseRecord),
 };
 
 }  // namespace
@@ -475,9 +372,21 @@ QString UsageText() {
                "the file has wins over the same text read as hex (a variable called 'beef').\n"
                "symbols lists FW.elf's variables as tab-separated name, address, size, type and\n"
                "source; --filter keeps the names that contain TEXT in any letter case.\n"
+               "target-info, write and record speak the link extension of the target's "
+               "firmware.\n"
+               "write sets the variable NAME (with --elf) or the address HEX to VALUE (decimal, "
+               "or\n"
+               "hex after 0x) in --size bytes (the variable's size, else 2) and prints the value "
+               "read\n"
+               "back. record has the target sample the --addr channels at every D-th call of its\n"
+               "monitor routine, N times, started by the trigger (LEVEL a raw word, P samples "
+               "before\n"
+               "it) or at once, and writes the burst; --timeout (default 10) ends the wait.\n"
                "Exit status: 0 done (also when stopped by a signal), 1 the work failed (port, "
                "file,\n"
-               "device lost, no data), 2 usage error, 128+N a second signal N aborted it before "
+               "device lost, no data, no answer, a write refused or read back different, no "
+               "whole\n"
+               "burst in time), 2 usage error, 128+N a second signal N aborted it before "
                "the\n"
                "output was written (the previous file is kept). A full disk keeps a .csv "
                "capture's\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TargetOptions.h"
+
 #include "files/FileFormats.h"
 
 #include "acquisition/ChannelConfig.h"
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <variant>
 
 namespace tracelet::cli {
@@ -59,8 +62,9 @@ struct UsageError {
     QString Text;
 };
 
-using Command = std::variant<CaptureOptions, ConvertOptions, InfoOptions, SymbolsOptions,
-                             HelpRequest, UsageError>;
+using Command =
+    std::variant<CaptureOptions, ConvertOptions, InfoOptions, SymbolsOptions, TargetInfoOptions,
+                 WriteOptions, RecordOptions, HelpRequest, UsageError>;
 
 // Arguments without the program name, as the bytes the system passed.
 Command ParseCommandLine(const QList<QByteArray>& arguments);
@@ -70,6 +74,14 @@ Command ParseCommandLine(const QList<QByteArray>& arguments);
 std::optional<QString> ApplyAddresses(const QString& text, ChannelConfigs& channels);
 
 QString UsageText();
+
+// The commands of the link extension: their usage lines and the reading of their arguments.
+QString TargetInfoUsage(std::string_view name);
+Command ParseTargetInfo(const QList<QByteArray>& arguments);
+QString WriteUsage(std::string_view name);
+Command ParseWrite(const QList<QByteArray>& arguments);
+QString RecordUsage(std::string_view name);
+Command ParseRecord(const QList<QByteArray>& arguments);
 
 // What a usage error prints: the tool's name, the text and the usage.
 QString UsageErrorText(const QString& text);

@@ -2,6 +2,10 @@
 
 #include "CliOptions.h"
 
+#include "symbols/ElfVariables.h"
+
+#include <optional>
+
 namespace tracelet::cli {
 
 class StderrDialogs;
@@ -21,6 +25,16 @@ int RunSymbols(const SymbolsOptions& options, StderrDialogs& dialogs);
 // Puts the addresses of --addr's variable names into the channels, from the variables of --elf.
 // kExitOk, or the exit code after the message: kExitFailed for a bad file, kExitUsage for an
 // unknown name.
-int ResolveChannelNames(CaptureOptions& options, StderrDialogs& dialogs);
+int ResolveChannelNames(const std::filesystem::path& elfPath, const QString& entries,
+                        ChannelConfigs& channels, StderrDialogs& dialogs);
+
+// The variables of an ELF file; nothing after saying why (a warning goes to stderr too).
+std::optional<ElfVariables> LoadVariables(const std::filesystem::path& path,
+                                          StderrDialogs& dialogs);
+
+// Speak the link extension: HELLO first, then the command's request.
+int RunTargetInfo(const TargetInfoOptions& options, StderrDialogs& dialogs);
+int RunWrite(const WriteOptions& options, StderrDialogs& dialogs);
+int RunRecord(const RecordOptions& options, StderrDialogs& dialogs);
 
 }  // namespace tracelet::cli

@@ -4,11 +4,16 @@
 
 namespace tracelet::cli {
 
-// Messages go to stderr; there is nobody to answer a file dialog.
+// Messages go to stderr; there is nobody to answer a question or a file dialog.
 class StderrDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text, const QString& title = {},
                      MessageButtons buttons = MessageButtons::Ok) override;
+    // Nobody can answer: the cautious No.
+    bool AskYesNo(const QString& text) override {
+        ShowMessage(text);
+        return false;
+    }
     std::optional<QString> AskOpenFileName(const FileDialogOptions&) override {
         return std::nullopt;
     }

@@ -3,7 +3,6 @@
 #include "StderrDialogs.h"
 #include "TerminalText.h"
 
-#include "symbols/ElfVariables.h"
 #include "symbols/VariableFilter.h"
 #include "symbols/WordRows.h"
 
@@ -19,7 +18,8 @@ QByteArray Column(const std::string& text) {
     return EscapeForTerminal(QString::fromStdString(text)).toLocal8Bit();
 }
 
-// The file's variables; nothing after saying why.
+}  // namespace
+
 std::optional<ElfVariables> LoadVariables(const std::filesystem::path& path,
                                           StderrDialogs& dialogs) {
     ElfVariables listing = ReadElfVariables(path);
@@ -32,8 +32,6 @@ std::optional<ElfVariables> LoadVariables(const std::filesystem::path& path,
     }
     return listing;
 }
-
-}  // namespace
 
 int RunSymbols(const SymbolsOptions& options, StderrDialogs& dialogs) {
     const std::optional<ElfVariables> listing = LoadVariables(options.ElfPath, dialogs);
@@ -54,17 +52,18 @@ int RunSymbols(const SymbolsOptions& options, StderrDialogs& dialogs) {
     return kExitOk;
 }
 
-int ResolveChannelNames(CaptureOptions& options, StderrDialogs& dialogs) {
-    const std::optional<ElfVariables> listing = LoadVariables(options.ElfPath, dialogs);
+int ResolveChannelNames(const std::filesystem::path& elfPath, const QString& entries,
+                        ChannelConfigs& channels, StderrDialogs& dialogs) {
+    const std::optional<ElfVariables> listing = LoadVariables(elfPath, dialogs);
     if (!listing) {
         return kExitFailed;
     }
     const VariableRows rows = BuildVariableRows(listing->Variables, listing->BigEndian);
-    const auto resolved = ResolveAddressNames(options.AddressEntries, listing->Variables, rows);
+    const auto resolved = ResolveAddressNames(entries, listing->Variables, rows);
     const auto* names = std::get_if<ResolvedNames>(&resolved);
     std::optional<QString> usage = names == nullptr
                                        ? std::optional<QString>(std::get<NameError>(resolved).Text)
-                                       : ApplyAddresses(names->Entries, options.Channels);
+                                       : ApplyAddresses(names->Entries, channels);
     if (usage) {
         std::fputs(UsageErrorText(*usage).toLocal8Bit().constData(), stderr);
         return kExitUsage;

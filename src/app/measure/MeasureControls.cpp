@@ -45,8 +45,8 @@ MeasureControls::MeasureControls(const WindowParts& window, Parts parts)
     timeAxis_->setObjectName(QStringLiteral("TimeAxis"));
     timeAxis_->setCheckable(true);
     timeAxis_->setChecked(parts_.measurement.Settings().TimeAxis);
-    timeAxis_->setStatusTip(
-        QStringLiteral("Label the X axis in seconds (needs a typed or measured sample period)"));
+    timeAxis_->setStatusTip(QStringLiteral(
+        "Label the X axis in seconds (needs a typed, stated or measured sample period)"));
     connect(timeAxis_, &QAction::toggled, &parts_.measurement, &Measurement::SetTimeAxis);
     // Settings applied whole (a workspace) show in the menu too.
     connect(&parts_.measurement, &Measurement::Changed, timeAxis_,

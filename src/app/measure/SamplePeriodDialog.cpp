@@ -17,6 +17,24 @@ namespace {
 
 constexpr double kSecondsPerMicrosecond = 1e-6;
 
+// The period an empty box leaves in use.
+QString OtherPeriodText(const SamplePeriod& period) {
+    if (const std::optional<double> stated = period.StatedSeconds()) {
+        const int calls = period.StatedCallsPerSample();
+        const QString line =
+            calls > 1 ? QStringLiteral(", a frame every %1 calls on this line").arg(calls)
+                      : QString();
+        return QStringLiteral("Stated by the target: %1%2. Leave the box empty to use it.")
+            .arg(FormatSi(*stated, QStringLiteral("s")), line);
+    }
+    if (const std::optional<double> measured = period.MeasuredSeconds()) {
+        return QStringLiteral("Measured: %1 (%2 frames/s). Leave the box empty to use it.")
+            .arg(FormatSi(*measured, QStringLiteral("s")))
+            .arg(1.0 / *measured, 0, 'f', 1);
+    }
+    return QStringLiteral("Not measured yet: a run measures it. Leave the box empty to use it.");
+}
+
 }  // namespace
 
 SamplePeriodDialog::SamplePeriodDialog(QWidget* parent)
@@ -49,13 +67,7 @@ std::optional<std::optional<double>> SamplePeriodDialog::Edit(const SamplePeriod
     const std::optional<double> user = period.UserSeconds();
     microseconds_->setText(user ? QString::number(*user / kSecondsPerMicrosecond, 'g', 12)
                                 : QString());
-    const std::optional<double> measured = period.MeasuredSeconds();
-    measured_->setText(measured ? QStringLiteral("Measured: %1 (%2 frames/s). Leave the box empty "
-                                                 "to use it.")
-                                      .arg(FormatSi(*measured, QStringLiteral("s")))
-                                      .arg(1.0 / *measured, 0, 'f', 1)
-                                : QStringLiteral("Not measured yet: a run measures it. Leave the "
-                                                 "box empty to use it."));
+    measured_->setText(OtherPeriodText(period));
     Update();
     if (exec() != QDialog::Accepted) {
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "TriggerControls.h"
 
+#include "TargetRecorderControls.h"
+
 #include "app/window/ChannelEdits.h"
 #include "app/window/WindowParts.h"
 #include "common/UserDialogs.h"
@@ -58,7 +60,7 @@ ExitLineEdit* NewNumberEdit(const QString& name, double value, const QString& hi
 }  // namespace
 
 TriggerControls::TriggerControls(const WindowParts& window, TriggerDisplay::Parts parts,
-                                 UserDialogs& dialogs)
+                                 TargetControls& target, UserDialogs& dialogs)
     : QObject(&window.window),
       display_(parts, this),
       dialogs_(dialogs),
@@ -70,6 +72,11 @@ TriggerControls::TriggerControls(const WindowParts& window, TriggerDisplay::Part
     connect(show_, &QAction::toggled, this, &TriggerControls::ShowBar);
     display_.Configure(measurement_.Settings().Trigger);
     BuildBar(window.window);
+    recorder_ = new TargetRecorderControls(
+        *bar_, {parts.traces, parts.run, parts.plot, parts.measurement, target, dialogs},
+        [this] { return display_.Settings(); }, this);
+    recorder_->ShowSettings(display_.Settings().Recorder);
+    connect(recorder_, &TargetRecorderControls::Changed, this, &TriggerControls::ApplyControls);
     connect(&display_, &TriggerDisplay::Changed, this, &TriggerControls::ShowStatus);
     connect(&parts.measurement, &Measurement::Changed, this, &TriggerControls::ShowUnit);
     ShowUnit();
@@ -86,6 +93,10 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     bar_->hide();
 
     const TriggerSettings& settings = display_.Settings();
+    origin_ = NewCombo(QStringLiteral("TriggerOrigin"), {"PC", "Target recorder"},
+                       QStringLiteral("Where the trigger acts: on the frames the PC receives, or "
+                                      "in the target's recorder at every call of its monitor"));
+    origin_->setCurrentIndex(static_cast<int>(settings.Origin));
     source_ = NewCombo(QStringLiteral("TriggerSource"), {"CH1", "CH2", "CH3", "CH4"},
                        QStringLiteral("The channel whose edges trigger"));
     source_->setCurrentIndex(settings.Channel);
@@ -120,6 +131,7 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     status_->setObjectName(QStringLiteral("TriggerStatus"));
 
     const auto label = [this](const QString& text) { bar_->addWidget(new QLabel(text)); };
+    bar_->addWidget(origin_);
     label(QStringLiteral(" Trigger "));
     bar_->addWidget(source_);
     bar_->addWidget(edge_);
@@ -130,11 +142,8 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     bar_->addWidget(hysteresis_);
     label(QStringLiteral(" Pre "));
     bar_->addWidget(pre_);
-    bar_->addWidget(mode_);
-    bar_->addWidget(arm);
-    bar_->addWidget(force);
-    bar_->addSeparator();
-    bar_->addWidget(status_);
+    pcEntries_ << bar_->addWidget(mode_) << bar_->addWidget(arm) << bar_->addWidget(force)
+               << bar_->addSeparator() << bar_->addWidget(status_);
 
     for (QComboBox* combo : {source_, edge_, mode_}) {
         connect(combo, &QComboBox::activated, this, &TriggerControls::ApplyControls);
@@ -145,13 +154,26 @@ void TriggerControls::BuildBar(QMainWindow& window) {
         connect(edit, &QLineEdit::returnPressed, this, &TriggerControls::ApplyControls);
     }
     connect(source_, &QComboBox::activated, this, &TriggerControls::ShowUnit);
+    connect(origin_, &QComboBox::activated, this, [this] {
+        ShowOrigin();
+        ApplyControls();
+    });
     connect(arm, &QPushButton::clicked, &display_, &TriggerDisplay::Arm);
     connect(force, &QPushButton::clicked, &display_, &TriggerDisplay::Force);
 }
 
 void TriggerControls::ShowBar(bool shown) {
     bar_->setVisible(shown);
-    display_.SetEnabled(shown);
+    ShowOrigin();
+}
+
+void TriggerControls::ShowOrigin() {
+    const bool onTarget = origin_->currentIndex() == 1;
+    for (QAction* entry : pcEntries_) {
+        entry->setVisible(!onTarget);
+    }
+    display_.SetEnabled(show_->isChecked() && !onTarget);
+    recorder_->SetActive(show_->isChecked() && onTarget);
 }
 
 std::optional<double> TriggerControls::ReadNumber(QLineEdit& edit, double current, bool nonNegative,
@@ -177,6 +199,8 @@ void TriggerControls::ApplyControls() {
     settings.Hysteresis = hysteresis.value_or(settings.Hysteresis);
     settings.PrePercent = pre_->value();
     settings.Mode = static_cast<TriggerMode>(mode_->currentIndex());
+    settings.Origin = static_cast<TriggerOrigin>(origin_->currentIndex());
+    settings.Recorder = recorder_->Settings();
     Use(settings);
 }
 
@@ -201,7 +225,10 @@ void TriggerControls::ShowSettings(const TriggerSettings& settings) {
         pre_->setValue(static_cast<int>(std::lround(settings.PrePercent)));
     }
     mode_->setCurrentIndex(static_cast<int>(settings.Mode));
+    origin_->setCurrentIndex(static_cast<int>(settings.Origin));
+    recorder_->ShowSettings(settings.Recorder);
     Use(settings);
+    ShowOrigin();
     ShowUnit();
 }
 

@@ -15,17 +15,22 @@ class QToolBar;
 namespace tracelet {
 
 class ExitLineEdit;
+class TargetControls;
+class TargetRecorderControls;
 class UserDialogs;
 struct WindowParts;
 
-// The trigger bar: source, edge, level, hysteresis, pre-trigger share, mode, Arm, Force and the
-// status, shown by View > "Trigger". The trigger acts exactly while the bar is shown; its settings
-// are kept with the other measuring settings.
+// The trigger bar: where the trigger acts (the PC, or the recorder on the target), source, edge,
+// level, hysteresis, pre-trigger share, mode, Arm, Force and the status, shown by View > "Trigger".
+// The trigger acts exactly while the bar is shown; its settings are kept with the other measuring
+// settings.
 class TriggerControls : public QObject {
     Q_OBJECT
   public:
     // The bar goes below the toolbar, its entry into the View menu.
-    TriggerControls(const WindowParts& window, TriggerDisplay::Parts parts, UserDialogs& dialogs);
+    // The port and link mode are the run's, for the recorder on the target.
+    TriggerControls(const WindowParts& window, TriggerDisplay::Parts parts, TargetControls& target,
+                    UserDialogs& dialogs);
 
     // Before File > Open replaces the traces.
     void ReleaseForLoad() { display_.ReleaseForLoad(); }
@@ -35,6 +40,8 @@ class TriggerControls : public QObject {
   private:
     void BuildBar(QMainWindow& window);
     void ShowBar(bool shown);
+    // "PC" or "Target recorder": the PC trigger acts only while chosen and its bar is shown.
+    void ShowOrigin();
     // The controls' values into the trigger; a level or hysteresis that does not read as a
     // number is refused with a message and its box shows the value in force again.
     void ApplyControls();
@@ -49,6 +56,9 @@ class TriggerControls : public QObject {
     Measurement& measurement_;
     QAction* show_;
     QToolBar* bar_ = nullptr;
+    QComboBox* origin_ = nullptr;
+    QList<QAction*> pcEntries_;  // what only the PC trigger uses
+    TargetRecorderControls* recorder_ = nullptr;
     QComboBox* source_ = nullptr;
     QComboBox* edge_ = nullptr;
     ExitLineEdit* level_ = nullptr;

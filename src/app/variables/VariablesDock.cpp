@@ -131,6 +131,11 @@ void VariablesDock::ShowFileName(const QString& name) {
     fileName_->setToolTip(name);
 }
 
+void VariablesDock::AddRowAction(QAction& action) {
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    table_->addAction(&action);
+}
+
 std::optional<std::uint32_t> VariablesDock::SelectedRow() const {
     const QModelIndexList rows = table_->selectionModel()->selectedRows();
     if (rows.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,8 @@ class VariablesDock : public QDockWidget {
 
     VariablesModel& Model() const { return *model_; }
     void ShowFileName(const QString& name);
+    // An entry of the table's context menu, acting on the selected row.
+    void AddRowAction(QAction& action);
     // The selected row as an index into the model's rows.
     std::optional<std::uint32_t> SelectedRow() const;
 

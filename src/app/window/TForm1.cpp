@@ -10,6 +10,8 @@
 #include "app/help/TProtocolForm.h"
 #include "app/measure/MeasureControls.h"
 #include "app/recording/RecorderControls.h"
+#include "app/target/TargetControls.h"
+#include "app/target/WriteControls.h"
 #include "app/trigger/TriggerControls.h"
 #include "app/variables/VariablesControls.h"
 #include "app/workspace/WorkspaceControls.h"
@@ -520,10 +522,14 @@ void TForm1::BuildFeatures() {
                                       CopyTitlesToConfigs();
                                       return ExportedDescription();
                                   }});
+    variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
+    auto* target = new TargetControls(
+        window, {parts_.port, parts_.linkMode, parts_.run, parts_.measurement, parts_.dialogs});
     triggerControls_ = new TriggerControls(
         window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
-        parts_.dialogs);
-    variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
+        *target, parts_.dialogs);
+    new WriteControls(window, {*target, *variablesControls_->Dock(), parts_.channelConfigs,
+                               parts_.measurement, parts_.dialogs});
     workspaceControls_ =
         new WorkspaceControls(window, {parts_.dialogs, [this] { return RefuseWhileRunning(); },
                                        [this] { return CurrentWorkspace(); },
@@ -826,7 +832,7 @@ void TForm1::ExportClick(const FileDialogOptions& dialog, const ExportSave& save
 ExportDescription TForm1::ExportedDescription() const {
     const Measurement& measurement = parts_.measurement;
     return {parts_.channelConfigs, measurement.Settings().Scalings, measurement.Period().Seconds(),
-            !measurement.Period().UserSeconds()};
+            measurement.Period().Source()};
 }
 
 // ---- Menus ----

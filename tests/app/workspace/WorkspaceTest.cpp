@@ -31,7 +31,9 @@ class WorkspaceTest : public MainWindowTest {
         measure.Variables.ElfPath =
             QFileInfo(QStringLiteral(TRACELET_SYMBOL_FIXTURES "/demo_map")).absoluteFilePath();
         measure.Variables.ChannelNames[0] = QStringLiteral("sawtooth");
-        measure.Trigger = {2, TriggerEdge::Falling, 100.0, 2.0, 25.0, TriggerMode::Normal};
+        measure.Trigger = {
+            2, TriggerEdge::Falling, 100.0, 2.0, 25.0, TriggerMode::Normal, TriggerOrigin::Pc, {}};
+        measure.Target.Features = true;
         workspace.WindowGroups = EncodeTerminalSettings(Terminal());
         return workspace;
     }
@@ -66,6 +68,7 @@ class WorkspaceTest : public MainWindowTest {
         EXPECT_EQ(program->channelConfigs, workspace.Setup.Channels);
         EXPECT_EQ(program->measurement.Settings(), workspace.Measure);
         EXPECT_EQ(Action("TimeAxis")->isChecked(), workspace.Measure.TimeAxis);
+        EXPECT_EQ(Action("TargetFeatures1")->isChecked(), workspace.Measure.Target.Features);
         const TriggerSettings& trigger = workspace.Measure.Trigger;
         EXPECT_EQ(Find<QComboBox>("TriggerSource")->currentIndex(), trigger.Channel);
         EXPECT_EQ(Find<QComboBox>("TriggerEdge")->currentIndex(), static_cast<int>(trigger.Edge));
