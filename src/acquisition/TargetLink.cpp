@@ -52,6 +52,13 @@ TargetLink::TargetLink(SerialPort& port, const LinkMode& linkMode, QObject* pare
     }
     connect(&helloTimer_, &QTimer::timeout, this, [this] {
         pendingInfo_.reset();
+        // A reply can be lost while the decoder joins the stream (a false frame across it);
+        // asking again costs nothing, since HELLO changes nothing on the target.
+        if (++helloAttempts_ < kHelloAttempts) {
+            Send(HelloCommand(linkMode_));
+            Arm(helloTimer_);
+            return;
+        }
         emit Failed(kNoExtensionText);
     });
     connect(&writeTimer_, &QTimer::timeout, this, [this] {
@@ -91,6 +98,7 @@ void TargetLink::SetState(RecordState state) {
 void TargetLink::Hello() {
     info_.reset();
     pendingInfo_.reset();
+    helloAttempts_ = 0;
     Send(HelloCommand(linkMode_));
     Arm(helloTimer_);
 }

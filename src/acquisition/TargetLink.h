@@ -61,6 +61,8 @@ class TargetLink : public QObject {
     Q_OBJECT
   public:
     static constexpr int kDefaultReplyTimeoutMs = 2000;
+    // HELLO is sent this many times, a reply timeout apart, before the target counts as plain.
+    static constexpr int kHelloAttempts = 3;
     static const QString kNoExtensionText;
 
     TargetLink(SerialPort& port, const LinkMode& linkMode, QObject* parent = nullptr);
@@ -108,6 +110,7 @@ class TargetLink : public QObject {
     int replyTimeoutMs_ = kDefaultReplyTimeoutMs;
 
     QTimer helloTimer_;
+    int helloAttempts_ = 0;
     std::optional<TargetInfo> pendingInfo_;  // INFO came, PERIOD not yet
     std::optional<TargetInfo> info_;
 

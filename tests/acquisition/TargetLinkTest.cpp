@@ -113,6 +113,19 @@ TEST_P(TargetLinkTest, ATargetWithoutTheExtensionIsToldBySilence) {
     EXPECT_TRUE(described.empty());
 }
 
+// A reply lost on the line (the decoder still joining) is asked for again.
+TEST_P(TargetLinkTest, AnUnansweredHelloIsSentAgain) {
+    link.SetReplyTimeout(300);
+    StartAndReadHello();
+    pty.Send(Live(1));
+    const QByteArray hello = CommandBytes(HelloCommand(mode));
+    EXPECT_EQ(pty.ReceiveAtLeast(static_cast<std::size_t>(hello.size())), hello);
+    pty.Send(ReplyBytes(mode, ReplyCode::Info, {1, 0x03, 0x00, 0x10}) +
+             ReplyBytes(mode, ReplyCode::Period, {0x50, 0xC3, 0, 0}) + Live(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !described.empty(); }, 5000));
+    EXPECT_TRUE(failures.isEmpty());
+}
+
 TEST_P(TargetLinkTest, WithoutALinkTheRunSendsOnlyTheAddressFrameAndTakesRepliesAsNoise) {
     run.SetTargetLink(nullptr);
     ASSERT_TRUE(run.Start({true, false, false, false}, [] { return true; }));
