@@ -119,7 +119,14 @@ TEST_P(TargetLinkTest, AnUnansweredHelloIsSentAgain) {
     StartAndReadHello();
     pty.Send(Live(1));
     const QByteArray hello = CommandBytes(HelloCommand(mode));
-    EXPECT_EQ(pty.ReceiveAtLeast(static_cast<std::size_t>(hello.size())), hello);
+    QByteArray again;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            again += pty.ReceiveAvailable(std::chrono::milliseconds(0));
+            return again.size() >= hello.size();
+        },
+        5000));
+    EXPECT_EQ(again, hello);
     pty.Send(ReplyBytes(mode, ReplyCode::Info, {1, 0x03, 0x00, 0x10}) +
              ReplyBytes(mode, ReplyCode::Period, {0x50, 0xC3, 0, 0}) + Live(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !described.empty(); }, 5000));
