@@ -26,6 +26,7 @@ CaptureSession::CaptureSession(const PortSettings& port, LinkMode mode,
     traces_.SetPointListener(&points_);
     run_.SetScreenWidth(0);
     run_.SetFrameLimit(rules.Frames);
+    points_.Reserve(rules.Frames);
     QObject::connect(&run_, &AcquisitionRun::RunningChanged, &loop_, [this](bool running) {
         if (!running) {
             loop_.quit();

@@ -29,6 +29,13 @@ void PointColumns::PointAdded(double x, const SampleValues& samples) {
     }
 }
 
+void PointColumns::Reserve(std::size_t count) {
+    X.reserve(count);
+    for (std::vector<std::int16_t>& words : Words) {
+        words.reserve(count);
+    }
+}
+
 PointColumns PointColumns::Take(std::size_t count) {
     count = std::min(count, Size());
     PointColumns taken;

@@ -18,6 +18,8 @@ class PointColumns : public PointListener {
   public:
     void PointAdded(double x, const SampleValues& samples) override;
     std::size_t Size() const { return X.size(); }
+    // Room for `count` points, so that a long capture does not copy its columns as they grow.
+    void Reserve(std::size_t count);
     // The oldest `count` points, taken out; the rest stay.
     PointColumns Take(std::size_t count);
 

@@ -92,3 +92,8 @@ def test_a_failed_write_raises_and_keeps_the_old_file(tmp_path, channels):
     assert done.stdout.strip(), "a FileError with the reason"
     assert path.read_bytes() == before
     assert sorted(p.name for p in tmp_path.iterdir()) == ["run.dat"]
+
+
+def test_writes_a_mat_file_with_the_cli_s_writer(tmp_path, channels):
+    tracelet.write_file(tmp_path / "run.mat", channels, period=0.001)
+    assert (tmp_path / "run.mat").read_bytes().startswith(b"Tracelet traces")
