@@ -7,7 +7,8 @@ from pathlib import Path
 
 import pytest
 
-BIN_DIR = Path(os.environ.get("TRACELET_BIN_DIR", Path(__file__).parents[2] / "build" / "bin"))
+BIN_DIR = Path(os.environ.get("TRACELET_BIN_DIR",
+                           Path(__file__).parents[2] / "build" / "bin")).resolve()
 
 
 @pytest.fixture(scope="session")

@@ -1,7 +1,13 @@
 """The module's errors carry tracelet-cli's texts for the same mistakes."""
 
+import os
+import pwd
+import subprocess
+import sys
+
 import pytest
 import tracelet
+from conftest import BIN_DIR
 
 
 def cli_error(stderr):
@@ -50,3 +56,33 @@ def test_errors_share_a_base_and_the_builtin_kinds():
     for kind in (tracelet.PortError, tracelet.FileError, tracelet.LinkTimeout,
                  tracelet.UsageError, tracelet.TargetError):
         assert issubclass(kind, tracelet.Error)
+
+
+NOBODY_CAPTURE = """
+import sys, tracelet
+try:
+    tracelet.Link(sys.argv[1]).capture(["2000"], frames=1)
+except tracelet.PortError as error:
+    print(error)
+"""
+
+
+def test_a_port_without_permission_gives_the_dialout_advice(silent_line, cli, tmp_path):
+    if os.getuid() != 0:
+        pytest.skip("needs root to act as nobody on a device it may not open")
+    os.chmod(silent_line, 0o600)
+    nobody = pwd.getpwnam("nobody")
+
+    def as_nobody():
+        os.setgid(nobody.pw_gid)
+        os.setuid(nobody.pw_uid)
+
+    done = subprocess.run([sys.executable, "-c", NOBODY_CAPTURE, silent_line],
+                          capture_output=True, text=True, timeout=120, preexec_fn=as_nobody,
+                          cwd="/")
+    cli_run = subprocess.run([BIN_DIR / "tracelet-cli", "capture", "--port", silent_line,
+                              "--addr", "2000", "--frames", "1", "--out", "/tmp/unwritten.dat"],
+                             capture_output=True, text=True, timeout=120, preexec_fn=as_nobody,
+                             cwd="/")
+    assert "dialout" in done.stdout, done.stderr
+    assert done.stdout.strip() == cli_run.stderr.strip()
