@@ -40,6 +40,20 @@ QByteArray EntryOf(const py::handle& key) {
     return Utf8(key);
 }
 
+// --addr's text for the channels, each remembered with the key it was given by; the parser reads
+// the addresses, ResolveChannelNames the names.
+QByteArray AddressEntries(const py::sequence& channels, std::vector<NamedChannel>& named) {
+    QList<QByteArray> parts;
+    for (const py::handle key : channels) {
+        parts.append(EntryOf(key));
+        named.push_back({py::reinterpret_borrow<py::object>(key), named.size(), {}});
+    }
+    if (named.empty()) {
+        Raise(ModuleErrors().UsageError, QStringLiteral("no channel given"));
+    }
+    return parts.join(',');
+}
+
 // The command the CLI would run for these arguments, or UsageError with its text.
 template <typename Options>
 Options Parse(cli::Command (*parse)(const QList<QByteArray>&), const QList<QByteArray>& args) {
@@ -150,19 +164,9 @@ CaptureRequest Link::ReadCaptureRequest(const py::sequence& channels, std::uint6
                                         const py::object& scaling, std::optional<double> period,
                                         bool stream) const {
     CaptureRequest request;
-    QByteArray entries;
-    QList<QByteArray> args = line_;
-    // Addresses are read by the parser; names only once the ELF file is read.
     std::vector<NamedChannel> named;
-    {
-        QList<QByteArray> parts;
-        for (const py::handle key : channels) {
-            parts.append(EntryOf(key));
-            named.push_back({py::reinterpret_borrow<py::object>(key), named.size(), {}});
-        }
-        entries = parts.join(',');
-    }
-    args << "--addr" << entries << "--out" << kNoOutput;
+    QList<QByteArray> args = line_;
+    args << "--addr" << AddressEntries(channels, named) << "--out" << kNoOutput;
     if (frames > 0) {
         args << "--frames" << QByteArray::number(static_cast<qulonglong>(frames));
     }
@@ -182,9 +186,6 @@ CaptureRequest Link::ReadCaptureRequest(const py::sequence& channels, std::uint6
         args << "--period-us" << Number(*period * 1e6);
     }
     auto options = Parse<cli::CaptureOptions>(ParseCapture, args);
-    if (named.empty()) {
-        Raise(ModuleErrors().UsageError, QStringLiteral("no channel given"));
-    }
     if (!options.ElfPath.empty()) {
         PythonDialogs dialogs;
         if (cli::ResolveChannelNames(options.ElfPath, options.AddressEntries, options.Channels,
@@ -352,15 +353,10 @@ Samples Link::Record(const py::sequence& channels, int samples, int divider,
     QList<QByteArray> args = line_;
     args.prepend(QByteArrayLiteral("record"));
     std::vector<NamedChannel> named;
-    QList<QByteArray> parts;
-    for (const py::handle key : channels) {
-        parts.append(EntryOf(key));
-        named.push_back({py::reinterpret_borrow<py::object>(key), named.size(), {}});
-    }
-    args << "--addr" << parts.join(',') << "--samples" << QByteArray::number(samples) << "--divider"
-         << QByteArray::number(divider) << "--pre" << QByteArray::number(pre) << "--hysteresis"
-         << QByteArray::number(hysteresis) << "--timeout" << Number(timeout) << "--out"
-         << kNoOutput;
+    args << "--addr" << AddressEntries(channels, named) << "--samples"
+         << QByteArray::number(samples) << "--divider" << QByteArray::number(divider) << "--pre"
+         << QByteArray::number(pre) << "--hysteresis" << QByteArray::number(hysteresis)
+         << "--timeout" << Number(timeout) << "--out" << kNoOutput;
     if (trigger) {
         args << "--trigger" << QByteArray::fromStdString(*trigger);
     }
