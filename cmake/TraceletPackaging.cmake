@@ -4,6 +4,8 @@
 #   lib/tracelet/tracelet-demo.elf        the DEMO target's memory map (an x86 ELF file, read
 #                                         for its symbols, never run)
 #   lib/tracelet/tracelet-mat.so          the MATLAB writer, loaded when a .mat file is written
+#   lib/python3/dist-packages/            the Python module (tracelet.cpython-*.so) and its type
+#                                         hints, for the system's python3
 #   share/applications, share/icons       the menu entry and its icon
 #   share/doc/tracelet/                   copyright, changelog.gz, firmware/ (reference sources)
 # The programs find nothing through build paths. Installed (lib/tracelet beside bin/), the window
@@ -26,6 +28,11 @@ install(FILES ${TRACELET_DEMO_ELF} DESTINATION ${TRACELET_INSTALL_DATA_DIR})
 # A library, not a program: Debian wants it without the executable bits.
 install(TARGETS tracelet-mat LIBRARY DESTINATION ${TRACELET_INSTALL_DATA_DIR}
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The system's python3 looks here; the module finds the MATLAB writer two folders up.
+set(TRACELET_PYTHON_DIR lib/python3/dist-packages)
+install(TARGETS tracelet_python LIBRARY DESTINATION ${TRACELET_PYTHON_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES python/tracelet.pyi DESTINATION ${TRACELET_PYTHON_DIR})
 install(FILES packaging/tracelet.desktop DESTINATION share/applications)
 install(FILES packaging/tracelet.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES packaging/copyright DESTINATION ${TRACELET_DOC_DIR})
@@ -48,7 +55,8 @@ add_custom_command(OUTPUT ${TRACELET_CHANGELOG}.gz
 install(FILES ${TRACELET_CHANGELOG}.gz DESTINATION ${TRACELET_DOC_DIR})
 
 add_custom_target(tracelet_shipped ALL DEPENDS ${TRACELET_CHANGELOG}.gz)
-add_dependencies(tracelet_shipped tracelet tracelet-cli tracelet-target tracelet-mat demo_elf)
+add_dependencies(tracelet_shipped tracelet tracelet-cli tracelet-target tracelet-mat demo_elf
+                 tracelet_python)
 
 set(CPACK_PACKAGE_NAME tracelet)
 set(CPACK_PACKAGE_VENDOR "The Tracelet developers")
@@ -69,12 +77,17 @@ Tracelet plots them live as scrolling traces, with zoom, cursors, trigger,
 statistics, recording and exports (CSV, MATLAB).
 .
 The package holds the window (tracelet), a headless capture tool
-(tracelet-cli), a simulated target on a pseudo-terminal (tracelet-target)
-and the reference firmware sources.")
+(tracelet-cli), a simulated target on a pseudo-terminal (tracelet-target),
+a Python module (import tracelet) and the reference firmware sources.")
 # The libraries come from what the programs and the MATLAB writer link (Qt 6, libdw, libmatio,
 # ...); Qt's platform plugins are only recommended by Qt, and without them no window opens.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The Python module is built for one python3 version (its ABI tag) and hands out NumPy arrays.
+string(REPLACE "." ";" TRACELET_PYTHON_VERSION_PARTS ${TRACELET_PYTHON_VERSION})
+list(GET TRACELET_PYTHON_VERSION_PARTS 1 TRACELET_PYTHON_MINOR)
+math(EXPR TRACELET_PYTHON_NEXT_MINOR "${TRACELET_PYTHON_MINOR} + 1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, python3 (>= ${TRACELET_PYTHON_VERSION}), python3 (<< 3.${TRACELET_PYTHON_NEXT_MINOR}), python3-numpy")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gcc-arm-none-eabi")
 

@@ -13,7 +13,7 @@ namespace tracelet {
 
 namespace {
 
-QString& FolderForTests() {
+QString& GivenFolder() {
     static QString folder;
     return folder;
 }
@@ -86,7 +86,7 @@ MatWriterModule LoadMatWriter() {
 }
 
 QString MatWriterPath() {
-    QString folder = FolderForTests();
+    QString folder = GivenFolder();
     if (folder.isEmpty()) {
         const QString program = ProgramFolder();
         // A relative path would be looked up in the current folder or the system's.
@@ -99,8 +99,8 @@ QString MatWriterPath() {
     return QDir(folder).filePath(QStringLiteral(TRACELET_MAT_WRITER_FILE));
 }
 
-void SetMatWriterFolderForTests(const QString& folder) {
-    FolderForTests() = folder;
+void SetMatWriterFolder(const QString& folder) {
+    GivenFolder() = folder;
 }
 
 }  // namespace tracelet

@@ -21,7 +21,8 @@ MatWriterModule LoadMatWriter();
 // the program's folder is not known.
 QString MatWriterPath();
 
-// For tests: look for the module in `folder` instead; an empty folder goes back to the default.
-void SetMatWriterFolderForTests(const QString& folder);
+// Look for the module in `folder` instead: for a host that is not one of the programs (the Python
+// module) and for tests. An empty folder goes back to the default.
+void SetMatWriterFolder(const QString& folder);
 
 }  // namespace tracelet

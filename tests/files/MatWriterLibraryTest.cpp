@@ -15,7 +15,7 @@ namespace {
 
 class MatWriterLibraryTest : public ::testing::Test {
   protected:
-    void TearDown() override { SetMatWriterFolderForTests({}); }
+    void TearDown() override { SetMatWriterFolder({}); }
 };
 
 // Without a usable writer module a MATLAB export fails with a message that names the module and
@@ -41,7 +41,7 @@ TEST_F(MatWriterLibraryTest, AnUnusableModuleFailsTheExportAndKeepsTheOldFile) {
         SCOPED_TRACE(test.name);
         QTemporaryDir modules;
         QTemporaryDir dir;
-        SetMatWriterFolderForTests(modules.path());
+        SetMatWriterFolder(modules.path());
         const QString module = MatWriterPath();
         ASSERT_EQ(QFileInfo(module).absolutePath(), modules.path());
         if (!test.moduleBytes.isNull()) {
@@ -67,10 +67,10 @@ TEST_F(MatWriterLibraryTest, TheModuleBackInPlaceWritesAgain) {
     QTemporaryDir modules;
     QTemporaryDir dir;
     const QString path = dir.filePath("run.mat");
-    SetMatWriterFolderForTests(modules.path());
+    SetMatWriterFolder(modules.path());
     ASSERT_FALSE(SaveMatExport(path, *MakeTraces(), ExportDescription{}));
 
-    SetMatWriterFolderForTests({});
+    SetMatWriterFolder({});
 
     EXPECT_TRUE(SaveMatExport(path, *MakeTraces(), ExportDescription{}));
     EXPECT_TRUE(ReadWholeFile(path).startsWith("Tracelet traces"));

@@ -4,6 +4,9 @@
 
 #include "symbols/ElfVariables.h"
 
+#include "acquisition/TargetLink.h"
+
+#include <functional>
 #include <optional>
 
 namespace tracelet::cli {
@@ -31,6 +34,37 @@ int ResolveChannelNames(const std::filesystem::path& elfPath, const QString& ent
 // The variables of an ELF file; nothing after saying why (a warning goes to stderr too).
 std::optional<ElfVariables> LoadVariables(const std::filesystem::path& path,
                                           StderrDialogs& dialogs);
+
+// Where and how wide a write goes: the variable's own address and size when named.
+struct WriteTarget {
+    std::uint32_t Address = 0;
+    std::uint8_t Size = 2;
+};
+
+// The address and size a write of `write` goes to: a name from the variables of `elf` (its own
+// size unless `givenSize`), a word row or hex; nothing after saying why, `status` the exit code.
+std::optional<WriteTarget> ResolveWriteTarget(const Assignment& write,
+                                              const std::filesystem::path& elf,
+                                              std::optional<std::uint8_t> givenSize,
+                                              StderrDialogs& dialogs, int& status);
+
+class TargetSession;
+
+// A whole burst of the target's recorder and what the target told of itself.
+struct RecordedBurst {
+    Burst Samples;
+    TargetInfo Target;
+    // The time between the burst's samples; nothing when the target states no period.
+    std::optional<double> PeriodSeconds() const;
+};
+
+// Records on the target of `options` (channels resolved), writing `step` once the recorder is
+// armed, until the burst came whole, the timeout passed or the target refused; nothing after
+// saying why, `status` the exit code. `prepare` sees the session before it starts.
+std::optional<RecordedBurst> RecordBurst(const RecordOptions& options,
+                                         const std::optional<WriteTarget>& step,
+                                         StderrDialogs& dialogs, int& status,
+                                         const std::function<void(TargetSession&)>& prepare);
 
 // Speak the link extension: HELLO first, then the command's request.
 int RunTargetInfo(const TargetInfoOptions& options, StderrDialogs& dialogs);

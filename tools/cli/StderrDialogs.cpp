@@ -1,5 +1,7 @@
 #include "StderrDialogs.h"
 
+#include "CliOptions.h"
+
 #include <cstdio>
 
 namespace tracelet::cli {
@@ -8,6 +10,10 @@ void StderrDialogs::ShowMessage(const QString& text, const QString& title, Messa
     ++count_;
     const QString line = title.isEmpty() ? text : title + QStringLiteral(": ") + text;
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+void StderrDialogs::ShowUsageError(const QString& text) {
+    std::fputs(UsageErrorText(text).toLocal8Bit().constData(), stderr);
 }
 
 }  // namespace tracelet::cli

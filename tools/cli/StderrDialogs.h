@@ -9,6 +9,8 @@ class StderrDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text, const QString& title = {},
                      MessageButtons buttons = MessageButtons::Ok) override;
+    // A mistake in the arguments: the tool's name, the text and the usage.
+    virtual void ShowUsageError(const QString& text);
     // Nobody can answer: the cautious No.
     bool AskYesNo(const QString& text) override {
         ShowMessage(text);

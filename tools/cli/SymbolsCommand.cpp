@@ -65,7 +65,7 @@ int ResolveChannelNames(const std::filesystem::path& elfPath, const QString& ent
                                        ? std::optional<QString>(std::get<NameError>(resolved).Text)
                                        : ApplyAddresses(names->Entries, channels);
     if (usage) {
-        std::fputs(UsageErrorText(*usage).toLocal8Bit().constData(), stderr);
+        dialogs.ShowUsageError(*usage);
         return kExitUsage;
     }
     for (const QString& note : names->Notes) {

@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "StderrDialogs.h"
 #include "StopSignals.h"
+#include "TargetSession.h"
 
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/TargetLink.h"
@@ -23,72 +24,6 @@ namespace tracelet::cli {
 
 namespace {
 
-// A run with the extension in use, on the tool's event loop: RUN sends the address frame and
-// HELLO; the command's request follows once the target described itself, and Finish ends it.
-class TargetSession {
-  public:
-    TargetSession(const PortSettings& port, LinkMode mode, const ChannelConfigs& channels,
-                  StderrDialogs& dialogs)
-        : settings_(port), mode_(mode), configs_(channels), dialogs_(dialogs) {
-        run_.SetScreenWidth(0);
-        run_.SetTargetLink(&link_);
-        QObject::connect(&link_, &TargetLink::Failed, &loop_,
-                         [this](const QString& message) { Fail(message); });
-        QObject::connect(&run_, &AcquisitionRun::RunningChanged, &loop_, [this](bool running) {
-            if (!running) {
-                Finish(kExitFailed);  // the device went away; the run said so
-            }
-        });
-    }
-
-    TargetLink& Link() { return link_; }
-
-    // The exit status once Finish was called.
-    int Exec(const std::function<void(const TargetInfo&)>& described) {
-        QObject::connect(&link_, &TargetLink::Described, &loop_, described);
-        std::array<bool, kChannelCount> ticked{};
-        for (std::size_t c = 0; c < kChannelCount; ++c) {
-            ticked[c] = configs_[c].Enabled != 0;
-        }
-        if (!run_.Start(ticked, [] { return true; })) {
-            return kExitFailed;
-        }
-        if (!status_) {
-            loop_.exec();
-        }
-        if (run_.IsRunning()) {
-            run_.Stop();  // aborts a recording still under way
-        }
-        return *status_;
-    }
-
-    void Finish(int status) {
-        if (!status_) {
-            status_ = status;
-        }
-        loop_.quit();
-    }
-
-    void Fail(const QString& message) {
-        if (!status_) {
-            dialogs_.ShowMessage(message);
-        }
-        Finish(kExitFailed);
-    }
-
-  private:
-    PortSettings settings_;
-    LinkMode mode_;
-    ChannelConfigs configs_;
-    StderrDialogs& dialogs_;
-    ChannelTraces traces_;
-    SerialPort port_{settings_, dialogs_};
-    AcquisitionRun run_{traces_, configs_, port_, mode_, dialogs_};
-    TargetLink link_{port_, mode_};
-    QEventLoop loop_;
-    std::optional<int> status_;
-};
-
 QString FeaturesText(const TargetInfo& info) {
     QStringList features;
     if (info.CanWrite()) {
@@ -100,11 +35,42 @@ QString FeaturesText(const TargetInfo& info) {
     return features.isEmpty() ? QStringLiteral("none") : features.join(u' ');
 }
 
-// Where and how wide a write goes: the variable's own address and size when named.
-struct WriteTarget {
-    std::uint32_t Address = 0;
-    std::uint8_t Size = 2;
-};
+// The value of the low `size` bytes, as unsigned and as signed.
+QString ValueText(std::uint32_t raw, std::uint8_t size) {
+    const int bits = 8 * size;
+    const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+    const std::uint64_t value = raw & mask;
+    const std::int64_t signedValue =
+        value >= (std::uint64_t{1} << (bits - 1))
+            ? static_cast<std::int64_t>(value) - static_cast<std::int64_t>(mask + 1)
+            : static_cast<std::int64_t>(value);
+    QString text = QStringLiteral("0x%1 (%2")
+                       .arg(QString::number(value, 16).toUpper().rightJustified(size * 2, u'0'))
+                       .arg(value);
+    if (signedValue < 0) {
+        text += QStringLiteral(", %1 signed").arg(signedValue);
+    }
+    return text + u')';
+}
+
+// How long after ARMED the recorder holds its pre-trigger samples, with room for the line; a
+// target that states no period is given a second.
+int StepDelayMs(const RecordRequest& request, std::uint32_t periodNs) {
+    constexpr double kMarginMs = 50;
+    constexpr double kUnknownPeriodMs = 1000;
+    const double fillMs =
+        periodNs == 0 ? kUnknownPeriodMs : 1e-6 * periodNs * request.PreTrigger * request.Divider;
+    return static_cast<int>(std::min(std::ceil(fillMs + kMarginMs), double(INT_MAX)));
+}
+
+}  // namespace
+
+std::optional<double> RecordedBurst::PeriodSeconds() const {
+    if (Target.PeriodNs == 0) {
+        return std::nullopt;
+    }
+    return Target.PeriodNs * 1e-9 * Samples.Divider;
+}
 
 std::optional<WriteTarget> ResolveWriteTarget(const Assignment& write,
                                               const std::filesystem::path& elf,
@@ -140,7 +106,7 @@ std::optional<WriteTarget> ResolveWriteTarget(const Assignment& write,
             const VariableRows rows = BuildVariableRows(listing->Variables, listing->BigEndian);
             const auto resolved = ResolveAddressNames(write.Target, listing->Variables, rows);
             if (const auto* error = std::get_if<NameError>(&resolved)) {
-                std::fputs(UsageErrorText(error->Text).toLocal8Bit().constData(), stderr);
+                dialogs.ShowUsageError(error->Text);
                 status = kExitUsage;
                 return std::nullopt;
             }
@@ -178,36 +144,6 @@ std::optional<WriteTarget> ResolveWriteTarget(const Assignment& write,
     }
     return target;
 }
-
-// The value of the low `size` bytes, as unsigned and as signed.
-QString ValueText(std::uint32_t raw, std::uint8_t size) {
-    const int bits = 8 * size;
-    const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
-    const std::uint64_t value = raw & mask;
-    const std::int64_t signedValue =
-        value >= (std::uint64_t{1} << (bits - 1))
-            ? static_cast<std::int64_t>(value) - static_cast<std::int64_t>(mask + 1)
-            : static_cast<std::int64_t>(value);
-    QString text = QStringLiteral("0x%1 (%2")
-                       .arg(QString::number(value, 16).toUpper().rightJustified(size * 2, u'0'))
-                       .arg(value);
-    if (signedValue < 0) {
-        text += QStringLiteral(", %1 signed").arg(signedValue);
-    }
-    return text + u')';
-}
-
-// How long after ARMED the recorder holds its pre-trigger samples, with room for the line; a
-// target that states no period is given a second.
-int StepDelayMs(const RecordRequest& request, std::uint32_t periodNs) {
-    constexpr double kMarginMs = 50;
-    constexpr double kUnknownPeriodMs = 1000;
-    const double fillMs =
-        periodNs == 0 ? kUnknownPeriodMs : 1e-6 * periodNs * request.PreTrigger * request.Divider;
-    return static_cast<int>(std::min(std::ceil(fillMs + kMarginMs), double(INT_MAX)));
-}
-
-}  // namespace
 
 int RunTargetInfo(const TargetInfoOptions& options, StderrDialogs& dialogs) {
     TargetSession session(options.Port, options.Mode, DefaultChannelConfigs(), dialogs);
@@ -255,39 +191,15 @@ int RunWrite(const WriteOptions& options, StderrDialogs& dialogs) {
     });
 }
 
-int RunRecord(const RecordOptions& recordOptions, StderrDialogs& dialogs) {
-    RecordOptions options = recordOptions;
-    if (!options.ElfPath.empty()) {
-        if (const int status = ResolveChannelNames(options.ElfPath, options.AddressEntries,
-                                                   options.Channels, dialogs);
-            status != kExitOk) {
-            return status;
-        }
-    }
-    std::optional<WriteTarget> step;
-    if (options.Step) {
-        int status = kExitFailed;
-        step = ResolveWriteTarget(*options.Step, options.ElfPath, std::nullopt, dialogs, status);
-        if (!step) {
-            return status;
-        }
-    }
-    // A signal ends the wait and aborts the recording on the target.
-    StopSignals stopSignals;
-    // The output is made before the port opens, so a bad path fails before the target records.
-    SaveStream output(options.OutputPath);
-    if (const SaveResult opened = output.Open(); !opened) {
-        dialogs.ShowMessage(opened.ErrorText);
-        return kExitFailed;
-    }
-    stopSignals.RemoveOnAbort(output.TemporaryPath());
-
+std::optional<RecordedBurst> RecordBurst(const RecordOptions& options,
+                                         const std::optional<WriteTarget>& step,
+                                         StderrDialogs& dialogs, int& status,
+                                         const std::function<void(TargetSession&)>& prepare) {
     TargetSession session(options.Port, options.Mode, options.Channels, dialogs);
     TargetLink& link = session.Link();
     std::optional<Burst> burst;
     std::optional<TargetInfo> target;
-    QObject::connect(&stopSignals, &StopSignals::StopRequested, &link,
-                     [&] { session.Fail(QStringLiteral("Stopped before a burst came")); });
+    prepare(session);
     // The step goes once the pre-trigger samples are held: the target counts no trigger before.
     QTimer stepTimer;
     stepTimer.setSingleShot(true);
@@ -332,7 +244,7 @@ int RunRecord(const RecordOptions& recordOptions, StderrDialogs& dialogs) {
     QObject::connect(&deadline, &QTimer::timeout, &link, [&] {
         session.Fail(QStringLiteral("No burst came within %1 s").arg(options.TimeoutSeconds));
     });
-    const int status = session.Exec([&](const TargetInfo& info) {
+    status = session.Exec([&](const TargetInfo& info) {
         target = info;
         if (!info.CanRecord()) {
             session.Fail(QStringLiteral("The target's firmware has no recorder"));
@@ -345,22 +257,58 @@ int RunRecord(const RecordOptions& recordOptions, StderrDialogs& dialogs) {
         }
     });
     if (status != kExitOk) {
+        return std::nullopt;
+    }
+    return RecordedBurst{*burst, *target};
+}
+
+int RunRecord(const RecordOptions& recordOptions, StderrDialogs& dialogs) {
+    RecordOptions options = recordOptions;
+    if (!options.ElfPath.empty()) {
+        if (const int status = ResolveChannelNames(options.ElfPath, options.AddressEntries,
+                                                   options.Channels, dialogs);
+            status != kExitOk) {
+            return status;
+        }
+    }
+    std::optional<WriteTarget> step;
+    if (options.Step) {
+        int status = kExitFailed;
+        step = ResolveWriteTarget(*options.Step, options.ElfPath, std::nullopt, dialogs, status);
+        if (!step) {
+            return status;
+        }
+    }
+    // A signal ends the wait and aborts the recording on the target.
+    StopSignals stopSignals;
+    // The output is made before the port opens, so a bad path fails before the target records.
+    SaveStream output(options.OutputPath);
+    if (const SaveResult opened = output.Open(); !opened) {
+        dialogs.ShowMessage(opened.ErrorText);
+        return kExitFailed;
+    }
+    stopSignals.RemoveOnAbort(output.TemporaryPath());
+
+    int status = kExitFailed;
+    const std::optional<RecordedBurst> recorded =
+        RecordBurst(options, step, dialogs, status, [&](TargetSession& session) {
+            QObject::connect(&stopSignals, &StopSignals::StopRequested, &session.Link(),
+                             [&] { session.Fail(QStringLiteral("Stopped before a burst came")); });
+        });
+    if (!recorded) {
         return status;
     }
+    const Burst& burst = recorded->Samples;
 
     ChannelTraces traces;
-    traces.SetRingBufferSize(burst->Expected);
-    AppendBurst(*burst, traces);
-    std::optional<double> period;
-    if (target->PeriodNs > 0) {
-        period = target->PeriodNs * 1e-9 * burst->Divider;
-    }
+    traces.SetRingBufferSize(burst.Expected);
+    AppendBurst(burst, traces);
+    const std::optional<double> period = recorded->PeriodSeconds();
     QString summary =
-        QStringLiteral("tracelet-cli: burst of %1 samples, ").arg(burst->Samples.size());
-    summary += burst->TriggerIndex
-                   ? QStringLiteral("trigger at sample %1").arg(*burst->TriggerIndex)
-                   : QStringLiteral("no trigger");
-    summary += QStringLiteral(", divider %1").arg(burst->Divider);
+        QStringLiteral("tracelet-cli: burst of %1 samples, ").arg(burst.Samples.size());
+    summary += burst.TriggerIndex ? QStringLiteral("trigger at sample %1").arg(*burst.TriggerIndex)
+                                  : QStringLiteral("no trigger");
+    summary += QStringLiteral(", divider %1").arg(burst.Divider);
     if (period) {
         summary += QStringLiteral(", %1 s apart").arg(*period);
     }
