@@ -10,8 +10,8 @@ namespace tracelet {
 
 // What an export for numerical tools says beside the raw words: each channel's title, address
 // and enable flag, its scaling to engineering values, and the sample period when it is known,
-// typed by the user, stated by the target or measured from the host clock. The defaults give the raw words against
-// sample numbers.
+// typed by the user, stated by the target or measured from the host clock. The defaults give the
+// raw words against sample numbers.
 struct ExportDescription {
     ChannelConfigs Configs = DefaultChannelConfigs();
     ChannelScalings Scalings;

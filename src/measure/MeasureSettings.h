@@ -8,7 +8,8 @@
 namespace tracelet {
 
 // What the main window keeps in tracelet.ini for the next start: the scaling and time groups,
-// the variables the channels follow, the trigger and the target's features, each group read and written by its own code.
+// the variables the channels follow, the trigger and the target's features, each group read and
+// written by its own code.
 struct MeasureSettings : ScalingSettings {
     VariableAssignments Variables;
     TriggerSettings Trigger;
