@@ -1,5 +1,7 @@
 #pragma once
 
+#include "measure/ChannelColours.h"
+
 #include <QColor>
 
 #include <array>
@@ -14,10 +16,8 @@ struct PlotColors {
     static QColor Cursor() { return Qt::white; }
     static QColor Trigger() { return QColor(255, 140, 0); }
 
-    // CH1..CH4: red, yellow, blue, fuchsia.
     static QColor Trace(int channel) {
-        static constexpr std::array<QRgb, 4> kColors{0xFF0000, 0xFFFF00, 0x0000FF, 0xFF00FF};
-        return QColor::fromRgb(kColors[static_cast<std::size_t>(channel)]);
+        return QColor::fromRgb(kChannelRgb[static_cast<std::size_t>(channel)]);
     }
     // Y axis 0 has silver labels on a light grey scale line; the others take their channel's
     // colour for both.
