@@ -6,6 +6,7 @@
 #include "common/UserDialogs.h"
 #include "files/AtomicSave.h"
 #include "files/ExportDescription.h"
+#include "measure/TraceSeries.h"
 #include "plot/PlotController.h"
 #include "serial/PortSettings.h"
 
@@ -170,6 +171,8 @@ class TForm1 : public QMainWindow {
     void Guarded(const std::function<void()>& handler);
 
     Parts parts_;
+    // The channels as the analysis docks read them.
+    TraceSeries channelSeries_{parts_.traces, parts_.channelConfigs, parts_.measurement};
     PlotController plotController_;
     QTimer Timer1;
     MeasureControls* measureControls_ = nullptr;
