@@ -82,4 +82,42 @@ Statistics WordSums::Result(const ChannelScaling& scaling) const {
     return result;
 }
 
+void ValueSums::Add(std::span<const double> values) {
+    for (const double value : values) {
+        if (!std::isfinite(value)) {
+            ++notANumber_;
+            continue;
+        }
+        if (count_ == 0) {
+            shift_ = value;
+            min_ = value;
+            max_ = value;
+        }
+        const double offset = value - shift_;
+        sum_ += offset;
+        sumOfSquares_ += offset * offset;
+        min_ = std::min(min_, value);
+        max_ = std::max(max_, value);
+        ++count_;
+    }
+}
+
+Statistics ValueSums::Result() const {
+    Statistics result;
+    result.Count = count_;
+    result.NotANumber = notANumber_;
+    if (count_ == 0) {
+        return result;
+    }
+    const double n = static_cast<double>(count_);
+    const double meanOffset = sum_ / n;
+    result.Min = min_;
+    result.Max = max_;
+    result.PeakToPeak = max_ - min_;
+    result.Mean = shift_ + meanOffset;
+    result.StdDev = std::sqrt(std::max(sumOfSquares_ / n - meanOffset * meanOffset, 0.0));
+    result.Rms = std::hypot(result.Mean, result.StdDev);
+    return result;
+}
+
 }  // namespace tracelet

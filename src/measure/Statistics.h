@@ -17,6 +17,8 @@ struct Statistics {
     double PeakToPeak = 0.0;
     double Rms = 0.0;
     double StdDev = 0.0;  // of the population: the points are all there is
+    // Points without a number (NaN or infinite), left out of every other figure.
+    std::int64_t NotANumber = 0;
 };
 
 // Exact sums of 16-bit words as a channel reads them (signed, unsigned, a bit-field), fed in pieces
@@ -37,6 +39,24 @@ class WordSums {
     std::uint64_t sumOfSquares_ = 0;
     std::int32_t min_ = INT32_MAX;
     std::int32_t max_ = INT32_MIN;
+};
+
+// Sums of values that are already engineering values (a derived channel), fed in pieces. Values
+// are summed as offsets from the first finite one, so a large common offset does not cancel the
+// spread; NaN and infinities are only counted.
+class ValueSums {
+  public:
+    void Add(std::span<const double> values);
+    Statistics Result() const;
+
+  private:
+    std::int64_t count_ = 0;
+    std::int64_t notANumber_ = 0;
+    double shift_ = 0.0;
+    double sum_ = 0.0;  // of value - shift_
+    double sumOfSquares_ = 0.0;
+    double min_ = 0.0;
+    double max_ = 0.0;
 };
 
 }  // namespace tracelet

@@ -11,6 +11,12 @@ void Trigger::Configure(const TriggerSettings& settings, const ChannelScaling& s
     Arm();
 }
 
+void Trigger::ConfigureValues(const TriggerSettings& settings) {
+    settings_ = settings;
+    detector_.ConfigureValues(settings);
+    Arm();
+}
+
 void Trigger::Arm() {
     detector_.Restart();
     armed_ = true;
@@ -31,17 +37,26 @@ void Trigger::Reset() {
 }
 
 void Trigger::Feed(std::span<const std::int16_t> words, std::uint64_t firstSequence) {
+    FeedNew(words, firstSequence);
+}
+
+void Trigger::Feed(std::span<const double> values, std::uint64_t firstSequence) {
+    FeedNew(values, firstSequence);
+}
+
+template <typename Item>
+void Trigger::FeedNew(std::span<const Item> items, std::uint64_t firstSequence) {
     if (firstSequence > fed_) {
         detector_.Restart();
     } else {
-        const std::uint64_t seen = std::min<std::uint64_t>(fed_ - firstSequence, words.size());
-        words = words.subspan(seen);
+        const std::uint64_t seen = std::min<std::uint64_t>(fed_ - firstSequence, items.size());
+        items = items.subspan(seen);
         firstSequence += seen;
     }
-    fed_ = firstSequence + words.size();
+    fed_ = firstSequence + items.size();
     if (!armed_)
         return;
-    detector_.Feed(words, firstSequence, [this](std::uint64_t sequence) { AddEvent(sequence); });
+    detector_.Feed(items, firstSequence, [this](std::uint64_t sequence) { AddEvent(sequence); });
 }
 
 void Trigger::AddEvent(std::uint64_t sequence) {

@@ -38,6 +38,8 @@ class Trigger {
 
     // Takes new settings and the source's scaling, and arms.
     void Configure(const TriggerSettings& settings, const ChannelScaling& scaling);
+    // Takes new settings for a source of engineering values (a derived channel), and arms.
+    void ConfigureValues(const TriggerSettings& settings);
     const TriggerSettings& Settings() const { return settings_; }
     // Samples on screen; the pre-trigger share of it comes before the event.
     void SetScreenWidth(std::uint64_t samples) { width_ = samples; }
@@ -52,6 +54,8 @@ class Trigger {
     // The source's words numbered firstSequence on. Words already fed are skipped; after a gap no
     // edge is taken across it.
     void Feed(std::span<const std::int16_t> words, std::uint64_t firstSequence);
+    // The same for a source of engineering values.
+    void Feed(std::span<const double> values, std::uint64_t firstSequence);
 
     // The latest event whose post-trigger samples have all been fed, when the holdoff since the
     // last one taken has passed; older complete events are dropped.
@@ -67,6 +71,8 @@ class Trigger {
     TriggerView ViewAround(std::uint64_t event, std::uint64_t firstHeld) const;
 
   private:
+    template <typename Item>
+    void FeedNew(std::span<const Item> items, std::uint64_t firstSequence);
     std::uint64_t PostCount() const;
     void AddEvent(std::uint64_t sequence);
 

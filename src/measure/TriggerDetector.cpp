@@ -5,39 +5,42 @@
 #include <limits>
 
 namespace tracelet {
-namespace {
 
-// Beyond any word value in either reading and either direction, so clamping keeps the compares
-// exact while the conversion to int stays defined.
-constexpr double kBeyondWords = 1e6;
-
-std::int32_t Ceiling(double value) {
-    return static_cast<std::int32_t>(std::ceil(std::clamp(value, -kBeyondWords, kBeyondWords)));
+void TriggerDetector::SetEdges(const TriggerSettings& settings) {
+    reportRising_ = settings.Edge != TriggerEdge::Falling;
+    reportFalling_ = settings.Edge != TriggerEdge::Rising;
 }
 
-}  // namespace
+void TriggerDetector::SetThresholds(double level, double hysteresis) {
+    if (!std::isfinite(level) || !std::isfinite(hysteresis)) {
+        // A flat or broken scaling, or a level without a number: nothing ever arms.
+        above_ = std::numeric_limits<double>::infinity();
+        risingArm_ = -std::numeric_limits<double>::infinity();
+        fallingArm_ = std::numeric_limits<double>::infinity();
+    } else {
+        above_ = level;
+        risingArm_ = level - hysteresis;
+        fallingArm_ = level + hysteresis;
+    }
+    Restart();
+}
 
 void TriggerDetector::Configure(const TriggerSettings& settings, const ChannelScaling& scaling) {
+    SetEdges(settings);
     const double slope = scaling.Slope();
     sign_ = slope < 0.0 ? -1 : 1;
     reading_ = scaling.Reading();
-    reportRising_ = settings.Edge != TriggerEdge::Falling;
-    reportFalling_ = settings.Edge != TriggerEdge::Rising;
+    // In the words' own units, turned around with a negative slope.
     const double magnitude = std::abs(slope);
-    const double level = (settings.Level - scaling.Offset) / magnitude;
-    const double hysteresis = std::max(settings.Hysteresis, 0.0) / magnitude;
-    if (!std::isfinite(level) || !std::isfinite(hysteresis)) {
-        // A flat or broken scaling has no crossings: nothing ever arms.
-        above_ = std::numeric_limits<std::int32_t>::max();
-        risingArm_ = std::numeric_limits<std::int32_t>::min();
-        fallingArm_ = std::numeric_limits<std::int32_t>::max();
-    } else {
-        // For whole values, value >= ceil(x) is value >= x and value < ceil(x) is value < x.
-        above_ = Ceiling(level);
-        risingArm_ = Ceiling(level - hysteresis);
-        fallingArm_ = Ceiling(level + hysteresis);
-    }
-    Restart();
+    SetThresholds((settings.Level - scaling.Offset) / magnitude,
+                  std::max(settings.Hysteresis, 0.0) / magnitude);
+}
+
+void TriggerDetector::ConfigureValues(const TriggerSettings& settings) {
+    SetEdges(settings);
+    sign_ = 1;
+    reading_ = {};
+    SetThresholds(settings.Level, std::max(settings.Hysteresis, 0.0));
 }
 
 }  // namespace tracelet

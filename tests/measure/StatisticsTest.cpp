@@ -112,6 +112,44 @@ TEST(StatisticsTest, ConstantHasNoSpreadAndNothingGivesZeros) {
     EXPECT_EQ(empty.Rms, 0.0);
 }
 
+// Derived values: NaN and infinities (a float caught mid-update) are counted apart and change no
+// other figure; a far offset does not swallow the spread.
+TEST(StatisticsTest, ValuesLeaveOutAndCountWhatIsNotANumber) {
+    const double far = 1e9;
+    std::vector<double> values;
+    std::vector<std::int16_t> words;  // the finite values as words, for the reference
+    for (int i = 0; i < 1000; ++i) {
+        const auto word = static_cast<std::int16_t>((i * 37) % 201 - 100);
+        values.push_back(far + word);
+        words.push_back(word);
+        if (i % 100 == 7) {
+            values.push_back(i % 200 == 7 ? NAN : -INFINITY);
+        }
+    }
+    ValueSums sums;
+    const std::span<const double> all(values);
+    sums.Add(all.first(333));
+    sums.Add(all.subspan(333));
+    const Statistics got = sums.Result();
+    ChannelScaling offsetFar;
+    offsetFar.Offset = far;
+    const Statistics want = Direct(words, offsetFar);
+    EXPECT_EQ(got.Count, 1000);
+    EXPECT_EQ(got.NotANumber, 10);
+    ExpectNear(got.Min, want.Min, "min");
+    ExpectNear(got.Max, want.Max, "max");
+    ExpectNear(got.Mean, want.Mean, "mean");
+    ExpectNear(got.PeakToPeak, want.PeakToPeak, "peak to peak");
+    EXPECT_NEAR(got.StdDev, want.StdDev, 1e-6) << "std dev";
+
+    ValueSums none;
+    const std::vector<double> gaps(5, NAN);
+    none.Add(gaps);
+    EXPECT_EQ(none.Result().Count, 0);
+    EXPECT_EQ(none.Result().NotANumber, 5);
+    EXPECT_EQ(none.Result().Mean, 0.0);
+}
+
 // A wrapped ring: the range is found from X and read across the seam, and only held points count.
 TEST(StatisticsTest, TraceRangesByXAcrossTheRingSeam) {
     ChannelTrace trace;

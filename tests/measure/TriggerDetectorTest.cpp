@@ -163,5 +163,28 @@ TEST(TriggerDetectorTest, BitFieldsTriggerOnTheirBits) {
     EXPECT_EQ(EventsOf(words, settings, scaling), (std::vector<std::uint64_t>{10, 30}));
 }
 
+// A derived channel triggers on its own values: the level as it stands, hysteresis in its units,
+// and a value without a number (NaN or infinite: a float word pair mid-update) neither arms nor
+// fires.
+TEST(TriggerDetectorTest, ValuesTriggerOnTheLevelAsItStandsAndSkipNaN) {
+    TriggerSettings settings;
+    settings.Edge = TriggerEdge::Either;
+    settings.Level = 0.25;
+    settings.Hysteresis = 0.1;
+    const std::vector<double> values{0.0,  0.3,  NAN, 0.2, 0.14,     0.26,      0.5, 0.16,
+                                     0.14, 0.36, 0.0, NAN, INFINITY, -INFINITY, 1.0};
+    TriggerDetector detector;
+    detector.ConfigureValues(settings);
+    std::vector<std::uint64_t> events;
+    const std::span<const double> all(values);
+    const auto collect = [&](std::uint64_t sequence) { events.push_back(sequence); };
+    detector.Feed(all.first(4), 100, collect);
+    detector.Feed(all.subspan(4), 104, collect);
+    // Rising at 0.3 (armed by 0.0); 0.2 is not below 0.15 and arms nothing, 0.14 does, so 0.26
+    // rises; 0.5 arms falling and 0.16 falls; 0.14 arms, 0.36 rises and arms falling, 0.0 falls
+    // and arms rising; the infinities do nothing, and 1.0 rises.
+    EXPECT_EQ(events, (std::vector<std::uint64_t>{101, 105, 107, 109, 110, 114}));
+}
+
 }  // namespace
 }  // namespace tracelet
