@@ -23,7 +23,7 @@ CaptureSession::CaptureSession(const PortSettings& port, LinkMode mode,
                                const ChannelConfigs& channels, const StopRules& rules)
     : portSettings_(port), mode_(mode), configs_(channels), rules_(rules) {
     traces_.SetRingBufferSize(kRingPoints);
-    traces_.SetPointListener(&points_);
+    traces_.AddPointListener(&points_);
     run_.SetScreenWidth(0);
     run_.SetFrameLimit(rules.Frames);
     points_.Reserve(rules.Frames);
@@ -55,7 +55,7 @@ CaptureSession::~CaptureSession() {
     if (run_.IsRunning()) {
         run_.Stop();
     }
-    traces_.SetPointListener(nullptr);
+    traces_.RemovePointListener(&points_);
 }
 
 void CaptureSession::Start() {

@@ -404,9 +404,9 @@ Samples Link::Record(const py::sequence& channels, int samples, int divider,
     PointColumns points;
     ChannelTraces traces;
     traces.SetRingBufferSize(recorded->Samples.Expected);
-    traces.SetPointListener(&points);
+    traces.AddPointListener(&points);
     AppendBurst(recorded->Samples, traces);
-    traces.SetPointListener(nullptr);
+    traces.RemovePointListener(&points);
     Samples result(points, named);
     result.Period = recorded->PeriodSeconds();
     if (result.Period) {

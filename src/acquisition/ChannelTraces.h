@@ -4,6 +4,7 @@
 #include "LinkProtocol.h"
 
 #include <array>
+#include <vector>
 
 namespace tracelet {
 
@@ -14,6 +15,13 @@ class PointListener {
   public:
     virtual ~PointListener() = default;
     virtual void PointAdded(double x, const SampleValues& samples) = 0;
+    // `count` points of the same samples, X growing by one from firstX. A listener that can take
+    // them at once saves the per-point work (a screen's pre-fill is tens of thousands of points).
+    virtual void PointsAdded(double firstX, const SampleValues& samples, std::uint64_t count) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            PointAdded(firstX + static_cast<double>(i), samples);
+        }
+    }
 };
 
 // The four traces, CH1..CH4 at index 0..3: the one store of sample data.
@@ -32,18 +40,20 @@ class ChannelTraces {
     // Every writer keeps the four counts equal, so channel 0 speaks for all.
     std::int32_t GetCount() const { return traces_[0].GetCount(); }
 
-    // Appends one point to each trace, channel 0 first, then tells the point listener.
+    // Appends one point to each trace, channel 0 first, then tells the point listeners.
     void AddPoint(double x, const SampleValues& samples);
     // Appends `count` points of the same samples, X growing by one from x.
     void AddRepeatedPoint(double x, const SampleValues& samples, std::uint32_t count);
     void SetRingBufferSize(std::int32_t capacity);
     void Clear();
 
-    void SetPointListener(PointListener* listener) { pointListener_ = listener; }
+    // Listeners hear of the points in the order they were added.
+    void AddPointListener(PointListener* listener);
+    void RemovePointListener(PointListener* listener);
 
   private:
     std::array<ChannelTrace, kChannelCount> traces_;
-    PointListener* pointListener_ = nullptr;
+    std::vector<PointListener*> pointListeners_;
 };
 
 }  // namespace tracelet

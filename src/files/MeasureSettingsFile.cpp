@@ -3,6 +3,7 @@
 #include "IniGroupsFile.h"
 #include "NativePath.h"
 #include "common/IniText.h"
+#include "measure/DerivedSettings.h"
 
 namespace tracelet {
 
@@ -15,17 +16,20 @@ MeasureSettings ReadMeasureSettings(const QSettings& ini, const QString& shownPa
     settings.Variables = ReadVariableAssignments(ini);
     settings.Trigger = ReadTriggerSettings(ini);
     settings.Target = ReadTargetSettings(ini);
+    settings.Derived = ReadDerivedSettings(ini, shownPath, IniRefusals(refused));
     return settings;
 }
 
 QByteArray MeasureSettingsIni(const MeasureSettings& settings) {
     return ScalingSettingsIni(settings) + VariableAssignmentsIni(settings.Variables) +
-           TriggerSettingsIni(settings.Trigger) + TargetSettingsIni(settings.Target);
+           TriggerSettingsIni(settings.Trigger) + TargetSettingsIni(settings.Target) +
+           DerivedSettingsIni(settings.Derived);
 }
 
 bool IsMeasureSettingsGroup(QStringView group) {
     return IsScalingSettingsGroup(group) || IsVariableAssignmentsGroup(group) ||
-           IsTriggerSettingsGroup(group) || IsTargetSettingsGroup(group);
+           IsTriggerSettingsGroup(group) || IsTargetSettingsGroup(group) ||
+           IsDerivedSettingsGroup(group);
 }
 
 MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused) {

@@ -74,7 +74,7 @@ void Recorder::RunningChanged(bool running) {
 void Recorder::BeginRows() {
     // A run that speaks to the target's recorder numbers the bursts in a last column.
     csv_.emplace(stream_->Writer(), parts_.describe(), parts_.run.UsesTargetLink());
-    parts_.traces.SetPointListener(&*csv_);
+    parts_.traces.AddPointListener(&*csv_);
     clock_.start();
     flushTimer_.start(kFlushMilliseconds);
 }
@@ -106,7 +106,7 @@ void Recorder::ReportFailure(const QString& error, const std::filesystem::path& 
 }
 
 void Recorder::StopRows() {
-    parts_.traces.SetPointListener(nullptr);
+    parts_.traces.RemovePointListener(&*csv_);
     flushTimer_.stop();
     clock_.invalidate();
     csv_.reset();

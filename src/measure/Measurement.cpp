@@ -90,6 +90,13 @@ void Measurement::SetTarget(const TargetSettings& target) {
     }
 }
 
+void Measurement::SetDerived(const DerivedChannels& channels) {
+    if (!(settings_.Derived == channels)) {
+        settings_.Derived = channels;
+        emit Changed();
+    }
+}
+
 std::optional<double> Measurement::TimeAxisPeriod() const {
     return settings_.TimeAxis ? period_.Seconds() : std::nullopt;
 }

@@ -128,11 +128,11 @@ TEST(CsvExportTest, WriterListeningToTheTracesKeepsWhatTheRingDrops) {
 
     const SaveResult result = SaveAtomically(path, [&](CheckedWriter& writer) {
         CsvWriter csv(writer, ExportDescription{});
-        traces.SetPointListener(&csv);
+        traces.AddPointListener(&csv);
         FillTraces(traces, kRows, 7, [](std::int64_t i, std::size_t c) {
             return static_cast<std::int16_t>((i + static_cast<std::int64_t>(c)) % 30000);
         });
-        traces.SetPointListener(nullptr);
+        traces.RemovePointListener(&csv);
         EXPECT_TRUE(csv.Flush());
     });
 

@@ -23,6 +23,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     EXPECT_FALSE(plainText.contains("[Variables]")) << "no ELF file used: no section";
     EXPECT_FALSE(plainText.contains("[Trigger]")) << "trigger never set up: no section";
     EXPECT_FALSE(plainText.contains("[Target]")) << "target features never on: no section";
+    EXPECT_FALSE(plainText.contains("[Derived]")) << "no derived channel: no section";
     plain.close();
 
     MeasureSettings settings;
@@ -44,6 +45,16 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
                         TriggerOrigin::TargetRecorder,
                         {4096, 65535, true}};
     settings.Target.Features = true;
+    settings.Derived[0].Kind = DerivedKind::WordPair;
+    settings.Derived[0].FirstChannel = 2;
+    settings.Derived[0].Type = PairType::Float32;
+    settings.Derived[0].HighWordFirst = true;
+    settings.Derived[0].Title = QStringLiteral("demo \"sweep\"");
+    settings.Derived[0].Rgb = 0x12AB9F;
+    settings.Derived[2].Kind = DerivedKind::Expression;
+    settings.Derived[2].Expression = QStringLiteral("max(CH1, D1) / 2 + (CH2 == 3)");
+    settings.Derived[2].Unit = QStringLiteral("\u00b0C");
+    settings.Derived[3].Title = QStringLiteral("kept while off");
     ASSERT_TRUE(SaveMeasureSettings(path, settings));
     EXPECT_EQ(LoadMeasureSettings(path), settings);
 
@@ -109,6 +120,52 @@ TEST(MeasureSettingsTest, SenselessValuesAreRefusedWithALine) {
             << refused[0].toStdString();
         EXPECT_EQ(settings.Scalings, MeasureSettings{}.Scalings);
         EXPECT_FALSE(settings.UserPeriodSeconds);
+    }
+}
+
+// A derived channel with an entry that does not read is off, with a line that says why; the other
+// channels load.
+TEST(MeasureSettingsTest, BadDerivedChannelsReadAsOff) {
+    const struct {
+        const char* entries;  // of D2, after D1 (a good expression)
+        const char* refused;  // nothing: D2 loads
+    } cases[] = {
+        {"D2Kind=Expression\nD2Expression=\"D1 * 2\"\n", nullptr},
+        {"D2Kind=WordPair\nD2Pair=3\nD2Type=uint32\nD2Order=HighWordFirst\n", nullptr},
+        {"D2Kind=Wave\n", "D2 in %1 was refused (D2Kind does not read); D2 is off."},
+        {"D2Kind=WordPair\nD2Pair=4\nD2Type=int32\nD2Order=LowWordFirst\n",
+         "D2 in %1 was refused (D2Pair does not read); D2 is off."},
+        {"D2Kind=WordPair\nD2Pair=1\nD2Type=int64\nD2Order=LowWordFirst\n",
+         "D2 in %1 was refused (D2Type does not read); D2 is off."},
+        {"D2Kind=WordPair\nD2Pair=1\nD2Type=int32\n",
+         "D2 in %1 was refused (D2Order does not read); D2 is off."},
+        {"D2Kind=Expression\nD2Expression=\"D1 +\"\nD2Colour=#00FF00\n",
+         "D2 in %1 was refused (Unexpected end of expression at position 5); D2 is off."},
+        {"D2Kind=Expression\nD2Expression=\"D3\"\n",
+         "D2 in %1 was refused (Unexpected token \"D3\" at position 1); D2 is off."},
+        {"D2Kind=Expression\nD2Expression=CH1\nD2Colour=green\n",
+         "D2 in %1 was refused (D2Colour does not read); D2 is off."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tracelet.ini");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Derived]\nD1Kind=Expression\nD1Expression=\"CH1 + 1\"\n") +
+                   c.entries);
+        file.close();
+        QStringList refused;
+        const MeasureSettings settings = LoadMeasureSettings(path, &refused);
+        EXPECT_EQ(settings.Derived[0].Expression, "CH1 + 1");
+        if (c.refused == nullptr) {
+            EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
+            EXPECT_TRUE(settings.Derived[1].Defined());
+            continue;
+        }
+        EXPECT_EQ(refused,
+                  QStringList{QString::fromUtf8(c.refused).arg(QDir::toNativeSeparators(path))});
+        EXPECT_EQ(settings.Derived[1], DefaultDerivedChannels()[1]);
     }
 }
 

@@ -36,6 +36,12 @@ Workspace Everything() {
                        TriggerOrigin::TargetRecorder,
                        {2000, 2, false}};
     measure.Target.Features = true;
+    measure.Derived[1].Kind = DerivedKind::Expression;
+    measure.Derived[1].Expression = QStringLiteral("atan2(CH2, CH1)");
+    measure.Derived[1].Unit = QStringLiteral("rad");
+    measure.Derived[3].Kind = DerivedKind::WordPair;
+    measure.Derived[3].FirstChannel = 1;
+    measure.Derived[3].Type = PairType::Uint32;
     return workspace;
 }
 
@@ -125,6 +131,13 @@ TEST(WorkspaceFileTest, BadFilesAreRefusedWithAClearMessage) {
     EXPECT_FALSE(LoadWorkspace(path, error));
     EXPECT_TRUE(error.startsWith("The sample period -1 s in " + path + " was refused"))
         << error.toStdString();
+    const QString derived = dir.filePath("derived.tracelet");
+    WriteWholeFile(derived,
+                   replaced("D2Expression=\"atan2(CH2, CH1)\"", "D2Expression=\"atan2(CH2)\""));
+    EXPECT_FALSE(LoadWorkspace(derived, error));
+    EXPECT_EQ(error, "D2 in " + derived +
+                         " was refused (Too few parameters for function \"atan2\" at position "
+                         "10); D2 is off.");
 }
 
 TEST(WorkspaceFileTest, NoRegularFileOrTooBigIsRefusedWithoutWaiting) {

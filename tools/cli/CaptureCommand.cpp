@@ -57,7 +57,7 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
     if (options.Format == FileFormat::Csv) {
         csv.emplace(output.Writer(),
                     ExportDescription{configs, options.Scalings, options.PeriodSeconds});
-        traces.SetPointListener(&*csv);
+        traces.AddPointListener(&*csv);
         output.RescueOnFailedCommit();
     }
     SerialPort port(portSettings, dialogs);
@@ -147,7 +147,9 @@ int RunCapture(const CaptureOptions& options, StderrDialogs& dialogs) {
         }
     });
     loop.exec();
-    traces.SetPointListener(nullptr);
+    if (csv) {
+        traces.RemovePointListener(&*csv);
+    }
 
     if (!end) {
         // The run stopped by itself: at the frame limit, or because the device went away.
