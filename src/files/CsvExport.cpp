@@ -24,9 +24,9 @@ QByteArray PeriodSourceName(PeriodSource source) {
 }
 
 constexpr qsizetype kChunkSize = 64 * 1024;
-// X (at most 309 digits for a double), the time and four values of at most 24 characters each,
-// with separators.
-constexpr qsizetype kMaxRowSize = 320 + 6 * (kMaxCsvValueSize + 1) + 1;
+// X (at most 309 digits for a double), the time, four values and four derived values of at most
+// 24 characters each, with separators, and the burst number.
+constexpr qsizetype kMaxRowSize = 320 + 10 * (kMaxCsvValueSize + 1) + 1;
 
 QByteArray CsvField(const QString& text) {
     QByteArray field = text.toUtf8();
@@ -45,6 +45,14 @@ QString ColumnName(const ChannelConfig& config, const ChannelScaling& scaling) {
         name += QStringLiteral(" [%1]").arg(scaling.Unit);
     }
     return name + QStringLiteral(" (%1)").arg(FormatAddress(config.Address));
+}
+
+QString DerivedColumnName(const DerivedChannels& channels, std::size_t k) {
+    QString name = DerivedTitle(channels, k);
+    if (!channels[k].Unit.isEmpty()) {
+        name += QStringLiteral(" [%1]").arg(channels[k].Unit);
+    }
+    return name + QStringLiteral(" (%1)").arg(DerivedName(k));
 }
 
 // The host clock tells a period to a few parts in a million at best; more digits would only be
@@ -123,6 +131,15 @@ CsvWriter::CsvWriter(CheckedWriter& writer, const ExportDescription& description
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         pending_ += ',' + CsvField(ColumnName(description.Configs[c], scalings_[c]));
     }
+    for (std::size_t k = 0; k < kDerivedCount; ++k) {
+        derivedColumns_[k] = description.Derived[k].Defined();
+        if (derivedColumns_[k]) {
+            pending_ += ',' + CsvField(DerivedColumnName(description.Derived, k));
+            if (!derived_) {
+                derived_.emplace(description.Derived, scalings_);
+            }
+        }
+    }
     if (burstColumn) {
         pending_ += "," + QByteArray(kCsvBurstColumn);
         burst_ = 0;
@@ -144,6 +161,15 @@ void CsvWriter::AddRow(double x, const SampleValues& samples) {
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         *end++ = ',';
         end = FormatCsvValue(end, last, scalings_[c], samples[c]);
+    }
+    if (derived_) {
+        const std::array<double, kDerivedCount> values = derived_->Evaluate(samples);
+        for (std::size_t k = 0; k < kDerivedCount; ++k) {
+            if (derivedColumns_[k]) {
+                *end++ = ',';
+                end = std::to_chars(end, last, values[k]).ptr;
+            }
+        }
     }
     if (burst_) {
         *end++ = ',';

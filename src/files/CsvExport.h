@@ -4,9 +4,13 @@
 #include "ExportDescription.h"
 
 #include "acquisition/ChannelTraces.h"
+#include "measure/DerivedEvaluator.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <array>
+#include <optional>
 
 namespace tracelet {
 
@@ -37,9 +41,11 @@ class CsvTime {
 // known "t [s] (typed period 0.001 s)" or "t [s] (measured period 0.00100012 s)" (a measured
 // period rounded to 6 digits, which the times then follow), then per channel its title, its unit in
 // brackets when it has one and its address in parentheses ("Sine [V] (20000000)"; quoted when that
-// holds a comma, quote or line break). Then one row per point: its X, its time (X times the period)
-// when known, and the four values, as engineering values when a channel has scaling and as the
-// words themselves when not. UTF-8, lines end in "\n".
+// holds a comma, quote or line break), then each defined derived channel the same way with its name
+// in parentheses ("Speed [rpm] (D1)"). Then one row per point: its X, its time (X times the period)
+// when known, the four values, as engineering values when a channel has scaling and as the words
+// themselves when not, and the derived values ("nan" or "inf" where there is no number). UTF-8,
+// lines end in "\n".
 //
 // The writer takes rows one at a time, from stored traces or as a run adds points (it listens to
 // the traces), and gathers them into pieces of about 64 KiB for the file, so a row costs no
@@ -63,6 +69,9 @@ class CsvWriter : public PointListener {
     CheckedWriter& writer_;
     ChannelScalings scalings_;
     std::optional<CsvTime> time_;
+    // Only when a derived channel is defined; then its columns follow the channels'.
+    std::optional<DerivedEvaluator> derived_;
+    std::array<bool, kDerivedCount> derivedColumns_{};
     QByteArray pending_;
     std::optional<std::uint32_t> burst_;
 };

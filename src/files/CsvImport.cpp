@@ -240,6 +240,24 @@ QString TooLongText(const QString& shown, std::int64_t line, qint64 maxBytes) {
         .arg(shown, QString::number(line), QString::number(maxBytes));
 }
 
+// How many columns from `first` on are derived channels, "Title [unit] (D1)".."(D4)", before
+// the burst column when there is one.
+qsizetype DerivedColumnCount(const QStringList& header, qsizetype first, bool bursts) {
+    const qsizetype end = header.size() - (bursts ? 1 : 0);
+    qsizetype count = 0;
+    for (qsizetype column = first; column < end && count < qsizetype{kDerivedCount}; ++column) {
+        bool named = false;
+        for (std::size_t k = 0; k < kDerivedCount && !named; ++k) {
+            named = header[column].endsWith(QStringLiteral(" (%1)").arg(DerivedName(k)));
+        }
+        if (!named) {
+            break;
+        }
+        ++count;
+    }
+    return count;
+}
+
 // The time column's header: "t [s]", perhaps followed by what the period is.
 bool IsTimeColumn(const QString& cell) {
     const QString name = QStringLiteral("t [s]");
@@ -260,8 +278,12 @@ CsvLoadResult ReadCsvCapture(QIODevice& device, const QString& shown,
     CaptureContents contents;
     // A recording of recorder bursts ends with the burst number, which the capture leaves out.
     const bool bursts = header.size() > 1 && header.last() == QLatin1String(kCsvBurstColumn);
-    bool headerOk = !header.isEmpty() && header[0] == QStringLiteral("x") &&
-                    header.size() == firstChannel + qsizetype{kChannelCount} + (bursts ? 1 : 0);
+    // Derived channels follow the four; they are computed from the words, so they are skipped.
+    const qsizetype derived =
+        DerivedColumnCount(header, firstChannel + qsizetype{kChannelCount}, bursts);
+    bool headerOk =
+        !header.isEmpty() && header[0] == QStringLiteral("x") &&
+        header.size() == firstChannel + qsizetype{kChannelCount} + derived + (bursts ? 1 : 0);
     for (std::size_t c = 0; headerOk && c < kChannelCount; ++c) {
         const std::optional<CaptureChannel> channel =
             ChannelOf(header[firstChannel + static_cast<qsizetype>(c)]);

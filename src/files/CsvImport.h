@@ -14,7 +14,8 @@ namespace tracelet {
 
 // Reads back a CSV file as the CSV writer makes it: the header row "x", optionally "t [s]" (with
 // anything after a blank, such as the period), then four channel columns "Title [unit]
-// (ADDRESS)", and rows of X (a whole number), the time when present (a finite number), and four
+// (ADDRESS)", perhaps derived channel columns "Title [unit] (D1)" (skipped: they follow from the
+// words), and rows of X (a whole number), the time when present (a finite number), and four
 // values. Only the raw words can go into a capture. A channel scaled in `scalings` reads back
 // through that scaling, each value as the one word whose value the writer prints as exactly that
 // text; when a value reads back that way to no single word, the column still reads as words if

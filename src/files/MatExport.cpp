@@ -5,6 +5,10 @@
 #include "RegularFile.h"
 #include "SaveStream.h"
 
+#include "measure/DerivedEvaluator.h"
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +82,47 @@ class MatWriter {
     int written_ = 0;
 };
 
+// d1 .. d4 for the defined derived channels, computed from the words as the window computes them,
+// with their titles and units.
+void WriteDerived(MatWriter& writer, const ChannelTraces& traces,
+                  const ExportDescription& description) {
+    const DerivedChannels& derived = description.Derived;
+    if (std::none_of(derived.begin(), derived.end(),
+                     [](const DerivedChannel& channel) { return channel.Defined(); })) {
+        return;
+    }
+    const auto count = static_cast<std::size_t>(traces.GetCount());
+    std::array<std::vector<std::int16_t>, kChannelCount> words;
+    std::array<const std::int16_t*, kChannelCount> columns{};
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        words[c].resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            words[c][i] = traces[c].Sample(static_cast<std::int32_t>(i));
+        }
+        columns[c] = words[c].data();
+    }
+    std::array<std::vector<double>, kDerivedCount> values;
+    std::array<double*, kDerivedCount> out{};
+    for (std::size_t k = 0; k < kDerivedCount; ++k) {
+        if (derived[k].Defined()) {
+            values[k].resize(count);
+            out[k] = values[k].data();
+        }
+    }
+    DerivedEvaluator(derived, description.Scalings).EvaluateBlock(columns, count, out);
+    std::vector<QString> titles;
+    std::vector<QString> units;
+    for (std::size_t k = 0; k < kDerivedCount && writer.Ok(); ++k) {
+        if (derived[k].Defined()) {
+            writer.Column(QStringLiteral("d%1").arg(k + 1).toLatin1().constData(), values[k]);
+            titles.push_back(DerivedTitle(derived, k));
+            units.push_back(derived[k].Unit);
+        }
+    }
+    writer.Texts("derived_titles", titles);
+    writer.Texts("derived_units", units);
+}
+
 // Writes every variable; the number of top-level elements written goes to `elements`.
 bool WriteVariables(const TraceletMatWriter& module, const std::filesystem::path& path,
                     const ChannelTraces& traces, const ExportDescription& description,
@@ -116,6 +161,7 @@ bool WriteVariables(const TraceletMatWriter& module, const std::filesystem::path
         writer.Column(raw.constData(), words);
         writer.Column(scaled.constData(), column);
     }
+    WriteDerived(writer, traces, description);
 
     std::vector<QString> titles;
     std::vector<QString> units;

@@ -1,4 +1,6 @@
 #include "files/CsvExport.h"
+#include "files/CsvImport.h"
+#include "files/NativePath.h"
 
 #include "FileTestHelpers.h"
 
@@ -29,6 +31,39 @@ TEST(CsvExportTest, HeaderHasTheTitlesThenOneRowPerPoint) {
                          "\xC2\xB5V (00000000)\n"
                          "50000,-32768,-32767,-32766,-32765\n"
                          "50001,32767,32767,32767,32767\n"));
+}
+
+// Defined derived channels follow the four, titled with their names, NaN where a float pair holds
+// none; the file still opens as a capture, the derived columns skipped.
+TEST(CsvExportTest, DerivedChannelsFollowAndTheFileStillOpens) {
+    QTemporaryDir dir;
+    auto traces = MakeTraces();
+    // CH3 low word, CH4 high word: 1.5f, then a quiet NaN.
+    FillTraces(*traces, 2, 0, [](std::int64_t i, std::size_t c) {
+        static constexpr std::int16_t kWords[2][4] = {{3, 4, 0, 0x3FC0}, {-3, 4, 0, 0x7FC0}};
+        return kWords[i][c];
+    });
+    ExportDescription description;
+    description.Scalings[0].Gain = 0.5;
+    description.Derived[1].Kind = DerivedKind::WordPair;
+    description.Derived[1].FirstChannel = 2;
+    description.Derived[1].Type = PairType::Float32;
+    description.Derived[1].Title = QStringLiteral("Sweep");
+    description.Derived[3].Kind = DerivedKind::Expression;
+    description.Derived[3].Expression = QStringLiteral("CH1 * CH2");
+    description.Derived[3].Unit = QStringLiteral("W");
+    const QString path = dir.filePath("derived.csv");
+
+    ASSERT_TRUE(SaveCsvExport(path, *traces, description));
+
+    EXPECT_EQ(ReadWholeFile(path),
+              QByteArray("x,CH1 (00000000),CH2 (00000000),CH3 (00000000),CH4 (00000000),"
+                         "Sweep (D2),D4 [W] (D4)\n"
+                         "0,1.5,4,0,16320,1.5,6\n"
+                         "1,-1.5,4,0,32704,nan,-6\n"));
+    const CsvLoadResult loaded = LoadCsvCapture(NativePath(path), description.Scalings);
+    ASSERT_TRUE(loaded.Contents) << loaded.Message.toStdString();
+    EXPECT_EQ(loaded.Contents->Channels[3].Samples, (std::vector<std::int16_t>{0x3FC0, 0x7FC0}));
 }
 
 // With a period and scaled channels: a time column that names the period it comes from, units in

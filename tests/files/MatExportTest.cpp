@@ -96,6 +96,41 @@ TEST(MatExportTest, EveryVariableReadsBackWithItsValues) {
     EXPECT_EQ(At<double>(*period, 0), 0.001);
 }
 
+// Defined derived channels come as d<k> columns with their titles and units; none defined, none
+// written.
+TEST(MatExportTest, DerivedChannelsAreColumnsOfTheirOwn) {
+    QTemporaryDir dir;
+    auto traces = MakeTraces();
+    // CH1 low and CH2 high word of an int32: 65536 * i + 5.
+    FillTraces(*traces, 3, 0, [](std::int64_t i, std::size_t c) {
+        return static_cast<std::int16_t>(c == 0 ? 5 : c == 1 ? i : 0);
+    });
+    ExportDescription description;
+    description.Derived[2].Kind = DerivedKind::WordPair;
+    description.Derived[2].Title = QStringLiteral("Position");
+    description.Derived[2].Unit = QStringLiteral("counts");
+    const QString path = dir.filePath("derived.mat");
+
+    ASSERT_TRUE(SaveMatExport(path, *traces, description));
+
+    const MatFile file(path);
+    ASSERT_NE(file.handle, nullptr);
+    const auto position = file.Read("d3");
+    const auto titles = file.Read("derived_titles");
+    const auto units = file.Read("derived_units");
+    ASSERT_TRUE(position && titles && units);
+    EXPECT_FALSE(file.Read("d1"));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(At<double>(*position, i), 65536.0 * static_cast<double>(i) + 5.0);
+    }
+    EXPECT_EQ(Text(*titles, 0), "Position");
+    EXPECT_EQ(Text(*units, 0), "counts");
+
+    const QString plain = dir.filePath("plain.mat");
+    ASSERT_TRUE(SaveMatExport(plain, *traces, ExportDescription{}));
+    EXPECT_FALSE(MatFile(plain).Read("derived_titles"));
+}
+
 // Without a period there is no time to give: neither t nor period is written.
 TEST(MatExportTest, NoPeriodNoTime) {
     QTemporaryDir dir;

@@ -832,7 +832,7 @@ void TForm1::ExportClick(const FileDialogOptions& dialog, const ExportSave& save
 ExportDescription TForm1::ExportedDescription() const {
     const Measurement& measurement = parts_.measurement;
     return {parts_.channelConfigs, measurement.Settings().Scalings, measurement.Period().Seconds(),
-            measurement.Period().Source()};
+            measurement.Period().Source(), measurement.Settings().Derived};
 }
 
 // ---- Menus ----
