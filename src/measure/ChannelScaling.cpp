@@ -14,9 +14,13 @@ double ChannelScaling::Slope() const {
     return std::ldexp(Gain, -FractionBits);
 }
 
-QString ChannelScaling::Text(double value) const {
+QString ValueText(double value, const QString& unit) {
     const QString number = QString::number(value, 'g', 6);
-    return Unit.isEmpty() ? number : number + QLatin1Char(' ') + Unit;
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+}
+
+QString ChannelScaling::Text(double value) const {
+    return ValueText(value, Unit);
 }
 
 QString ChannelScaling::ReadoutText(double value) const {

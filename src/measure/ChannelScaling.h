@@ -62,6 +62,9 @@ struct ChannelScaling {
 
 using ChannelScalings = std::array<ChannelScaling, kChannelCount>;
 
+// An engineering value as text with its unit: six significant digits, "1.5 V".
+QString ValueText(double value, const QString& unit);
+
 // A number as a user types it into a scaling or period box: C notation ("0.001", "-2.5e3"),
 // blanks around it allowed; nothing for any other text, infinities and NaN.
 std::optional<double> ParseDecimal(const QString& text);

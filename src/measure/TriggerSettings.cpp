@@ -1,5 +1,6 @@
 #include "TriggerSettings.h"
 
+#include "DerivedChannel.h"
 #include "acquisition/LinkProtocol.h"
 #include "common/IniText.h"
 
@@ -49,7 +50,7 @@ TriggerSettings ReadTriggerSettings(const QSettings& ini) {
     const IniGroup group(ini, kGroup);
     TriggerSettings trigger;
     if (const std::optional<int> channel = group.Integer(u"Channel");
-        channel && *channel >= 1 && *channel <= static_cast<int>(kChannelCount)) {
+        channel && *channel >= 1 && *channel <= static_cast<int>(kChannelCount + kDerivedCount)) {
         trigger.Channel = *channel - 1;
     }
     if (const std::optional<int> edge = group.Choice(u"Edge", kEdgeNames)) {

@@ -28,7 +28,7 @@ struct RecorderSettings {
 // What the user sets in the trigger bar. Level and Hysteresis are in the source channel's
 // engineering units (the raw value for an unscaled channel).
 struct TriggerSettings {
-    int Channel = 0;  // 0..kChannelCount-1
+    int Channel = 0;  // CH1..CH4 at 0..3, then the derived channels D1..D4
     TriggerEdge Edge = TriggerEdge::Rising;
     double Level = 0.0;
     double Hysteresis = 0.0;   // >= 0

@@ -21,8 +21,9 @@ enum class MouseMode { Scroll, Zoom };
 // What the trigger shows on the plot: the event's X and the level, as a word on the Y axis the
 // source channel is drawn against; each only when there is one.
 struct TriggerMarks {
-    std::size_t channel = 0;
+    std::size_t channel = 0;  // CH1..CH4, then the derived channels
     std::optional<double> eventX;
+    // The level as the source's Y axis holds it: a word for CH1..CH4, the value for a derived one.
     std::optional<double> level;
 
     bool operator==(const TriggerMarks&) const = default;

@@ -185,7 +185,7 @@ void PlotRenderer::PaintTriggerMarks(QPainter& painter, const PlotModel& model, 
             flag(column - kTriggerFlagPixels / 2, area.top());
         }
     }
-    if (marks.level) {
+    if (marks.level && marks.channel < kChannelCount) {
         const PlotAxis& axis = model.YAxisOf(model.Traces()[marks.channel]);
         const double y = YPixels(axis, area)(*marks.level);
         if (y >= area.top() && y <= area.bottom()) {

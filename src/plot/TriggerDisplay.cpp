@@ -32,7 +32,7 @@ void TriggerDisplay::SetEnabled(bool enabled) {
     if (enabled_) {
         // Edges are looked for in what arrives from now on.
         trigger_.Reset();
-        fedEnd_ = parts_.traces[static_cast<std::size_t>(Settings().Channel)].AppendedSinceClear();
+        fedEnd_ = parts_.traces[0].AppendedSinceClear();
         eventX_.reset();
         ApplyHold();
     } else if (Live()) {
@@ -44,11 +44,15 @@ void TriggerDisplay::SetEnabled(bool enabled) {
 
 void TriggerDisplay::Configure(const TriggerSettings& settings) {
     const bool newSource = settings.Channel != Settings().Channel;
-    scaling_ = parts_.measurement.Scaling(static_cast<std::size_t>(settings.Channel));
-    trigger_.Configure(settings, scaling_);
+    if (IsDerived(settings.Channel)) {
+        trigger_.ConfigureValues(settings);
+    } else {
+        scaling_ = parts_.measurement.Scaling(static_cast<std::size_t>(settings.Channel));
+        trigger_.Configure(settings, scaling_);
+    }
     if (newSource) {
         trigger_.Reset();
-        fedEnd_ = parts_.traces[static_cast<std::size_t>(settings.Channel)].AppendedSinceClear();
+        fedEnd_ = parts_.traces[0].AppendedSinceClear();
         eventX_.reset();
     }
     ApplyHold();
@@ -57,7 +61,11 @@ void TriggerDisplay::Configure(const TriggerSettings& settings) {
 }
 
 void TriggerDisplay::Reconfigure() {
-    // The measurement also changes with every link health update; only a new scaling matters.
+    // The measurement also changes with every link health update; only a new scaling of a
+    // channel's words matters (a derived channel's level is in its own units).
+    if (IsDerived(Settings().Channel)) {
+        return;
+    }
     const ChannelScaling& scaling =
         parts_.measurement.Scaling(static_cast<std::size_t>(Settings().Channel));
     if (scaling == scaling_) {
@@ -112,26 +120,35 @@ void TriggerDisplay::Tick() {
 }
 
 void TriggerDisplay::FeedNewWords() {
-    const ChannelTrace& source = parts_.traces[static_cast<std::size_t>(Settings().Channel)];
-    const std::uint64_t end = source.AppendedSinceClear();
+    // Every channel, derived ones too, holds the points of the same running numbers.
+    const ChannelTrace& numbering = parts_.traces[0];
+    const std::uint64_t end = numbering.AppendedSinceClear();
     if (end < fedEnd_) {
         // Cleared behind our back (a loaded capture): numbering starts again.
         trigger_.Reset();
         fedEnd_ = 0;
     }
-    std::uint64_t sequence = std::max(fedEnd_, source.FirstSequence());
-    for (const std::span<const std::int16_t> piece : source.Pieces(sequence, end)) {
-        trigger_.Feed(piece, sequence);
-        sequence += piece.size();
+    std::uint64_t sequence = std::max(fedEnd_, numbering.FirstSequence());
+    const int channel = Settings().Channel;
+    if (IsDerived(channel)) {
+        values_.clear();
+        parts_.series.AppendValues(channel, {sequence, end}, values_);
+        trigger_.Feed(std::span<const double>(values_), sequence);
+    } else {
+        const ChannelTrace& source = parts_.traces[static_cast<std::size_t>(channel)];
+        for (const std::span<const std::int16_t> piece : source.Pieces(sequence, end)) {
+            trigger_.Feed(piece, sequence);
+            sequence += piece.size();
+        }
     }
     fedEnd_ = end;
 }
 
 void TriggerDisplay::ShowEvent(std::uint64_t event) {
-    const ChannelTrace& source = parts_.traces[static_cast<std::size_t>(Settings().Channel)];
-    const TriggerView view = trigger_.ViewAround(event, source.FirstSequence());
-    eventX_ = source.SequenceX(event);
-    parts_.plot.ShowXRange(source.SequenceX(view.Begin),
+    const ChannelTrace& numbering = parts_.traces[0];
+    const TriggerView view = trigger_.ViewAround(event, numbering.FirstSequence());
+    eventX_ = numbering.SequenceX(event);
+    parts_.plot.ShowXRange(numbering.SequenceX(view.Begin),
                            static_cast<double>(view.End - view.Begin));
 }
 
@@ -160,8 +177,11 @@ void TriggerDisplay::ShowMarks() {
     TriggerMarks marks;
     marks.channel = static_cast<std::size_t>(Settings().Channel);
     marks.eventX = eventX_;
-    const double level = parts_.measurement.Scaling(marks.channel).PlottedWord(Settings().Level);
-    if (std::isfinite(level)) {
+    if (IsDerived(Settings().Channel)) {
+        marks.level = Settings().Level;  // on the derived channel's own axis
+    } else if (const double level =
+                   parts_.measurement.Scaling(marks.channel).PlottedWord(Settings().Level);
+               std::isfinite(level)) {
         marks.level = level;
     }
     parts_.plot.SetTriggerMarks(marks);

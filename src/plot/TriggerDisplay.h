@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measure/ChannelSeries.h"
 #include "measure/Trigger.h"
 
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tracelet {
 
@@ -29,6 +31,8 @@ class TriggerDisplay : public QObject {
         PlotModel& plot;
         PlotController& plotController;
         Measurement& measurement;
+        // CH1..CH4 and the derived channels after them, any of which may be the source.
+        const ChannelSeries& series;
     };
     explicit TriggerDisplay(Parts parts, QObject* parent = nullptr);
 
@@ -49,6 +53,7 @@ class TriggerDisplay : public QObject {
     void Changed();
 
   private:
+    static bool IsDerived(int channel) { return channel >= static_cast<int>(kChannelCount); }
     void Reconfigure();
     void Restart();
     void Tick();
@@ -66,7 +71,8 @@ class TriggerDisplay : public QObject {
     Trigger trigger_;
     ChannelScaling scaling_;  // the source's, as the trigger was configured with
     bool enabled_ = false;
-    std::uint64_t fedEnd_ = 0;  // running number after the last word fed
+    std::uint64_t fedEnd_ = 0;    // running number after the last word fed
+    std::vector<double> values_;  // a derived source's new values, kept for the next tick
     std::optional<double> eventX_;
 };
 

@@ -36,7 +36,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     settings.Variables.ElfPath = QStringLiteral("/home/me/fw \"v2\"/motor.elf");
     settings.Variables.ChannelNames[1] = QStringLiteral("motor.speed");
     settings.Variables.ChannelNames[3] = QStringLiteral("adc[3]");
-    settings.Trigger = {3,
+    settings.Trigger = {6,  // D3
                         TriggerEdge::Either,
                         -0.125,
                         0.02,
@@ -64,7 +64,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
         "[Channel1]\nFractionBits=40\nGain=2\n[Channel2]\nGain=nan\n"
         "[Channel3]\nGain=abc\nUnit=V\n[Channel4]\nBitShift=12\nBitWidth=8\n[Time]\nPeriodSeconds=-"
         "1\nAxis=maybe\n"
-        "[Trigger]\nChannel=5\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n"
+        "[Trigger]\nChannel=9\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n"
         "Origin=Elsewhere\nRecorderSamples=0\nRecorderDivider=65536\nRecorderMode=Normal\n"
         "[Target]\nFeatures=yes\n");
     file.close();

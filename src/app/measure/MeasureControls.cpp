@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QStatusBar>
 
+#include <vector>
+
 namespace tracelet {
 
 namespace {
@@ -36,10 +38,11 @@ MeasureControls::MeasureControls(const WindowParts& window, Parts parts)
       timeAxis_(new QAction(QStringLiteral("&Time Axis"), this)),
       samplePeriod_(new QAction(QStringLiteral("Sample &Period..."), this)),
       statistics_(new StatisticsDock(
-          parts.traces, parts.configs, parts.measurement, [this] { return StatisticsRangeNow(); },
+          parts.traces, parts.series, parts.measurement, [this] { return StatisticsRangeNow(); },
           &window.window)),
       linkPanel_(new QLabel),
       timeReadout_(new QLabel),
+      derivedReadout_(new QLabel),
       scalingDialog_(new ChannelScalingDialog(&window.window)),
       periodDialog_(new SamplePeriodDialog(&window.window)) {
     timeAxis_->setObjectName(QStringLiteral("TimeAxis"));
@@ -124,6 +127,9 @@ void MeasureControls::AttachOthersGroup(QGridLayout& grid) {
     timeReadout_->setObjectName(QStringLiteral("TimeReadout"));
     timeReadout_->hide();
     grid.addWidget(timeReadout_, grid.rowCount(), 0, 1, grid.columnCount());
+    derivedReadout_->setObjectName(QStringLiteral("DerivedReadout"));
+    derivedReadout_->hide();
+    grid.addWidget(derivedReadout_, grid.rowCount(), 0, 1, grid.columnCount());
     // Turning the time axis off, or losing the period, takes the line away again.
     connect(&parts_.measurement, &Measurement::Changed, this, [this] {
         if (!parts_.measurement.TimeAxisPeriod()) {
@@ -139,6 +145,22 @@ void MeasureControls::ShowCursorTime(double x) {
     cursorTime_ =
         period ? QStringLiteral("t = %1").arg(FormatTime(x * *period, *period)) : QString();
     ShowTimes();
+}
+
+void MeasureControls::ShowDerivedAt(double x) {
+    const ChannelSeries& series = parts_.series;
+    const SequenceRange point = series.Between(x, x);
+    QStringList texts;
+    std::vector<double> value;
+    for (int c = static_cast<int>(kChannelCount); c < series.Count(); ++c) {
+        value.clear();
+        series.AppendValues(c, point, value);
+        texts << QStringLiteral("%1 = %2").arg(
+            series.Title(c),
+            value.empty() ? QStringLiteral("-") : ValueText(value.front(), series.Unit(c)));
+    }
+    derivedReadout_->setText(texts.join(QStringLiteral("   ")));
+    derivedReadout_->setVisible(!texts.isEmpty());
 }
 
 void MeasureControls::ShowInterval(std::int64_t samples) {

@@ -39,6 +39,7 @@ class MeasureControls : public QObject {
         Measurement& measurement;
         const ChannelTraces& traces;
         const ChannelConfigs& configs;
+        const ChannelSeries& series;
         const AcquisitionRun& run;
         const PlotModel& plot;
         const PlotController& plotController;
@@ -49,6 +50,9 @@ class MeasureControls : public QObject {
 
     // The cursor stands at sample x: its time, with the digits that tell it from its neighbours.
     void ShowCursorTime(double x);
+    // The derived channels' values at sample x, in a line of their own, as the channels' DATA
+    // boxes show theirs.
+    void ShowDerivedAt(double x);
     // Two interval marks lie `samples` apart: the duration and its inverse, shown beside the
     // cursor's time until the next interval.
     void ShowInterval(std::int64_t samples);
@@ -84,6 +88,7 @@ class MeasureControls : public QObject {
     StatisticsDock* statistics_;
     QLabel* linkPanel_;
     QLabel* timeReadout_;
+    QLabel* derivedReadout_;
     QString cursorTime_;
     QString interval_;
     ChannelScalingDialog* scalingDialog_;

@@ -23,11 +23,11 @@ const QStringList kColumns{QStringLiteral("Channel"), QStringLiteral("Count"),
 
 }  // namespace
 
-StatisticsDock::StatisticsDock(const ChannelTraces& traces, const ChannelConfigs& configs,
+StatisticsDock::StatisticsDock(const ChannelTraces& traces, const ChannelSeries& series,
                                const Measurement& measurement, RangeSource range, QWidget* parent)
     : QDockWidget(QStringLiteral("Statistics"), parent),
       traces_(traces),
-      configs_(configs),
+      series_(series),
       measurement_(measurement),
       range_(std::move(range)),
       rangeLabel_(new QLabel),
@@ -73,32 +73,51 @@ void StatisticsDock::Refresh() {
     const double toX = std::max(range.FromX, range.ToX);
     rangeLabel_->setText(RangeText({fromX, toX, range.BetweenMarks}));
     int row = 0;
-    for (std::size_t c = 0; c < kChannelCount; ++c) {
-        const ChannelTrace& trace = traces_[c];
-        if (!trace.Visible()) {
+    for (int c = 0; c < series_.Count(); ++c) {
+        if (!series_.Visible(c)) {
             continue;
         }
-        const ChannelScaling& scaling = measurement_.Scaling(c);
-        const Statistics figures = StatisticsOf(trace, PointsBetween(trace, fromX, toX), scaling);
-        QStringList cells{configs_[c].Title, QString::number(figures.Count)};
+        const Statistics figures = FiguresOf(c, fromX, toX);
+        QString count = QString::number(figures.Count);
+        if (figures.NotANumber > 0) {
+            count += QStringLiteral(", not a number: %1").arg(figures.NotANumber);
+        }
+        QStringList cells{series_.Title(c), count};
         if (figures.Count > 0) {
             for (double value : {figures.Min, figures.Max, figures.Mean, figures.PeakToPeak,
                                  figures.Rms, figures.StdDev}) {
-                cells << scaling.Text(value);
+                cells << ValueText(value, series_.Unit(c));
             }
         }
-        table_->setRowCount(std::max(table_->rowCount(), row + 1));
-        for (int column = 0; column < table_->columnCount(); ++column) {
-            const QString text = column < cells.size() ? cells[column] : QString();
-            if (QTableWidgetItem* item = table_->item(row, column)) {
-                item->setText(text);
-            } else {
-                table_->setItem(row, column, new QTableWidgetItem(text));
-            }
-        }
+        ShowRow(row, cells);
         ++row;
     }
     table_->setRowCount(row);
+}
+
+Statistics StatisticsDock::FiguresOf(int channel, double fromX, double toX) {
+    if (channel < static_cast<int>(kChannelCount)) {
+        const auto c = static_cast<std::size_t>(channel);
+        const ChannelTrace& trace = traces_[c];
+        return StatisticsOf(trace, PointsBetween(trace, fromX, toX), measurement_.Scaling(c));
+    }
+    values_.clear();
+    series_.AppendValues(channel, series_.Between(fromX, toX), values_);
+    ValueSums sums;
+    sums.Add(values_);
+    return sums.Result();
+}
+
+void StatisticsDock::ShowRow(int row, const QStringList& cells) {
+    table_->setRowCount(std::max(table_->rowCount(), row + 1));
+    for (int column = 0; column < table_->columnCount(); ++column) {
+        const QString text = column < cells.size() ? cells[column] : QString();
+        if (QTableWidgetItem* item = table_->item(row, column)) {
+            item->setText(text);
+        } else {
+            table_->setItem(row, column, new QTableWidgetItem(text));
+        }
+    }
 }
 
 }  // namespace tracelet

@@ -147,6 +147,13 @@ void TargetRecorderControls::Arm() {
 }
 
 void TargetRecorderControls::Request() {
+    if (trigger_().Channel >= static_cast<int>(kChannelCount)) {
+        // A derived channel exists only on the PC.
+        Report(
+            QStringLiteral("The target's recorder triggers on CH1 to CH4: pick one of them as "
+                           "the trigger source"));
+        return;
+    }
     link_.Record(RequestFromControls());
 }
 

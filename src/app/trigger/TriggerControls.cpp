@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QToolBar>
 
 #include <cmath>
@@ -99,6 +100,9 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     origin_->setCurrentIndex(static_cast<int>(settings.Origin));
     source_ = NewCombo(QStringLiteral("TriggerSource"), {"CH1", "CH2", "CH3", "CH4"},
                        QStringLiteral("The channel whose edges trigger"));
+    for (std::size_t k = 0; k < kDerivedCount; ++k) {
+        source_->addItem(DerivedName(k));
+    }
     source_->setCurrentIndex(settings.Channel);
     edge_ = NewCombo(QStringLiteral("TriggerEdge"), {"Rising", "Falling", "Either"},
                      QStringLiteral("The direction of the crossing that triggers"));
@@ -172,6 +176,7 @@ void TriggerControls::ShowOrigin() {
     for (QAction* entry : pcEntries_) {
         entry->setVisible(!onTarget);
     }
+    ShowSources();
     display_.SetEnabled(show_->isChecked() && !onTarget);
     recorder_->SetActive(show_->isChecked() && onTarget);
 }
@@ -232,8 +237,28 @@ void TriggerControls::ShowSettings(const TriggerSettings& settings) {
     ShowUnit();
 }
 
+void TriggerControls::ShowSources() {
+    // The derived channels come after CH1..CH4; only defined ones can be picked, and only for the
+    // PC's trigger, since they exist on the PC alone.
+    const DerivedChannels& derived = measurement_.Settings().Derived;
+    const bool onTarget = origin_->currentIndex() == 1;
+    auto* entries = qobject_cast<QStandardItemModel*>(source_->model());
+    for (std::size_t k = 0; k < kDerivedCount; ++k) {
+        const int row = static_cast<int>(kChannelCount + k);
+        const QString title = DerivedTitle(derived, k);
+        source_->setItemText(row, title == DerivedName(k)
+                                      ? title
+                                      : QStringLiteral("%1 %2").arg(DerivedName(k), title));
+        entries->item(row)->setEnabled(derived[k].Defined() && !onTarget);
+    }
+}
+
 void TriggerControls::ShowUnit() {
-    unit_->setText(measurement_.Scaling(static_cast<std::size_t>(source_->currentIndex())).Unit);
+    ShowSources();
+    const auto source = static_cast<std::size_t>(source_->currentIndex());
+    unit_->setText(source < kChannelCount
+                       ? measurement_.Scaling(source).Unit
+                       : measurement_.Settings().Derived[source - kChannelCount].Unit);
 }
 
 void TriggerControls::ShowStatus() {

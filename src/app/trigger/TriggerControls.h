@@ -48,6 +48,8 @@ class TriggerControls : public QObject {
     void Use(const TriggerSettings& settings);
     std::optional<double> ReadNumber(QLineEdit& edit, double current, bool nonNegative,
                                      const QString& refusal);
+    // The derived channels' entries of the source list: their titles, and which can be picked.
+    void ShowSources();
     void ShowUnit();
     void ShowStatus();
 

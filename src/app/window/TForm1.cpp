@@ -443,6 +443,9 @@ QWidget* TForm1::BuildChannelGroup(std::size_t channel) {
     title->setObjectName(QStringLiteral("Ch%1Title").arg(number));
     title->SetTitle(QStringLiteral("CH%1").arg(number));
     SetHint(*title, QStringLiteral("Channel %1 Title").arg(number));
+    // The statistics and the analysis docks name the channel as its box does, as it is typed.
+    connect(title, &QLineEdit::textChanged, this,
+            [this, channel](const QString& text) { parts_.channelConfigs[channel].Title = text; });
 
     auto* dataLabel = new QLabel(QStringLiteral("DATA"));
     auto* data = new QLineEdit(QStringLiteral("0"));
@@ -514,7 +517,7 @@ void TForm1::BuildFeatures() {
                              *othersGrid_};
     measureControls_ =
         new MeasureControls(window, {parts_.measurement, parts_.traces, parts_.channelConfigs,
-                                     parts_.run, parts_.plot, plotController_});
+                                     channelSeries_, parts_.run, parts_.plot, plotController_});
     // The axes and readouts speak the user's units; a change shows at once.
     parts_.plot.SetMeasurement(&parts_.measurement);
     connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
@@ -525,9 +528,10 @@ void TForm1::BuildFeatures() {
     variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
     auto* target = new TargetControls(
         window, {parts_.port, parts_.linkMode, parts_.run, parts_.measurement, parts_.dialogs});
-    triggerControls_ = new TriggerControls(
-        window, {parts_.traces, parts_.run, parts_.plot, plotController_, parts_.measurement},
-        *target, parts_.dialogs);
+    triggerControls_ = new TriggerControls(window,
+                                           {parts_.traces, parts_.run, parts_.plot, plotController_,
+                                            parts_.measurement, channelSeries_},
+                                           *target, parts_.dialogs);
     new WriteControls(window, {*target, *variablesControls_->Dock(), parts_.channelConfigs,
                                parts_.measurement, parts_.dialogs});
     workspaceControls_ =

@@ -125,6 +125,7 @@ void TForm1::ShowReadouts(int x) {
     }
     if (parts_.plot.GetCursorActive()) {
         measureControls_->ShowCursorTime(parts_.traces[0].CursorX());
+        measureControls_->ShowDerivedAt(parts_.traces[0].CursorX());
     }
     iPlot->RequestRepaint();
 }
