@@ -77,10 +77,11 @@ void ColumnRuns::Fill(uchar* bits, qsizetype stride, const GridRows& background,
     }
     events_.resize(static_cast<std::size_t>(eventStarts_.back()));
     eventNext_.assign(eventStarts_.begin(), eventStarts_.end());
-    static_assert(kLayers <= 4, "an event keeps its layer in two bits");
+    static_assert(kLayers <= 8,
+                  "an event keeps its layer in three bits, a column's cover in a byte");
     forEachFlip([&](int row, int column, std::size_t layer) {
         events_[static_cast<std::size_t>(eventNext_[static_cast<std::size_t>(row)]++)] =
-            static_cast<unsigned>(column) << 2 | static_cast<unsigned>(layer);
+            static_cast<unsigned>(column) << 3 | static_cast<unsigned>(layer);
     });
 
     // The colour of a column from the layers covering it: the last one's.
@@ -95,9 +96,9 @@ void ColumnRuns::Fill(uchar* bits, qsizetype stride, const GridRows& background,
         for (int e = eventStarts_[static_cast<std::size_t>(r)];
              e < eventStarts_[static_cast<std::size_t>(r) + 1]; ++e) {
             const unsigned event = events_[static_cast<std::size_t>(e)];
-            const std::size_t column = event >> 2;
+            const std::size_t column = event >> 3;
             const std::uint8_t before = covered_[column];
-            const auto after = static_cast<std::uint8_t>(before ^ (1u << (event & 3u)));
+            const auto after = static_cast<std::uint8_t>(before ^ (1u << (event & 7u)));
             covered_[column] = after;
             traceColour_[column] = colourOf[after];
             coveredColumns += (after != 0 ? 1 : 0) - (before != 0 ? 1 : 0);

@@ -46,7 +46,7 @@ DerivedChannels FloatPairAndRoot() {
 
 // The rings hold each point's values as the evaluator gives them, for the points the traces
 // hold, across the ring's wrap and pre-fill runs; the min/max summary agrees with a brute force
-// over any stretch, NaN ignored.
+// over any stretch, NaN and infinities ignored.
 TEST(DerivedTracesTest, RingAndSummaryAgreeWithABruteForce) {
     ChannelTraces traces;
     traces.SetRingBufferSize(1000);
@@ -90,7 +90,9 @@ TEST(DerivedTracesTest, RingAndSummaryAgreeWithABruteForce) {
         for (const std::size_t k : {std::size_t{0}, std::size_t{2}}) {
             Extent<double> want = Extent<double>::Empty();
             for (std::uint64_t s = from; s < to; ++s) {
-                want.Merge(derived.Value(k, s));
+                if (std::isfinite(derived.Value(k, s))) {
+                    want.Merge(derived.Value(k, s));
+                }
             }
             const Extent<double> got = derived.MinMax(k, from, to);
             ASSERT_TRUE(Same(got.Min, want.Min) && Same(got.Max, want.Max))
