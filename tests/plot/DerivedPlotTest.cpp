@@ -14,17 +14,7 @@
 namespace tracelet {
 namespace {
 
-constexpr QRgb kGreen = 0xFF00FF00;
-
-int Count(const QImage& image, QRgb colour, QRect within) {
-    int count = 0;
-    for (int y = within.top(); y <= within.bottom(); ++y) {
-        for (int x = within.left(); x <= within.right(); ++x) {
-            count += image.pixel(x, y) == colour ? 1 : 0;
-        }
-    }
-    return count;
-}
+const QColor kGreen(0, 255, 0);
 
 // The four traces hidden and D1 = sqrt(CH1) defined: CH1 is negative (D1 has no number) for the
 // first half of the points and a sine after that.
@@ -34,7 +24,7 @@ struct DerivedPlotFixture : PlotFixture {
         channels[0].Kind = DerivedKind::Expression;
         channels[0].Expression = QStringLiteral("sqrt(CH1)");
         channels[0].Unit = QStringLiteral("V");
-        channels[0].Rgb = kGreen & 0xFFFFFF;
+        channels[0].Rgb = kGreen.rgb() & 0xFFFFFF;
         derived.SetChannels(channels);
         model.SetDerived(&derived);
         for (ChannelTrace& trace : traces) {
@@ -75,11 +65,11 @@ TEST(DerivedPlotTest, DrawnInItsColourWithGapsAndItsOwnAxis) {
         const int middle = area.left() + area.width() / 2;
         const QRect before(area.left(), area.top(), middle - 2 - area.left(), area.height());
         const QRect after(middle + 2, area.top(), area.right() - middle - 2, area.height());
-        EXPECT_EQ(Count(image, kGreen, before), 0) << "no number, no line";
-        EXPECT_GT(Count(image, kGreen, after), area.width() / 4);
-        EXPECT_EQ(Count(image, 0xFFFF0000, area), 0) << "CH1 is hidden";
+        EXPECT_EQ(CountColour(image, kGreen, before), 0) << "no number, no line";
+        EXPECT_GT(CountColour(image, kGreen, after), area.width() / 4);
+        EXPECT_EQ(CountColour(image, Qt::red, area), 0) << "CH1 is hidden";
         const QRect band(area.right() + 1, area.top(), PlotLayout::kYAxisBandWidth, area.height());
-        EXPECT_GT(Count(image, kGreen, band), area.height()) << "axis line, ticks and labels";
+        EXPECT_GT(CountColour(image, kGreen, band), area.height()) << "axis line, ticks and labels";
     }
 }
 
@@ -93,9 +83,10 @@ TEST(DerivedPlotTest, AxisFitsTheValuesInView) {
     const QRect area = f.model.DataArea();
     const QImage image = f.Paint();
     const int tenth = area.height() / 10;
-    EXPECT_GT(Count(image, kGreen, QRect(area.left(), area.top(), area.width(), tenth)), 0);
-    EXPECT_GT(Count(image, kGreen, QRect(area.left(), area.bottom() - tenth, area.width(), tenth)),
-              0);
+    EXPECT_GT(CountColour(image, kGreen, QRect(area.left(), area.top(), area.width(), tenth)), 0);
+    EXPECT_GT(
+        CountColour(image, kGreen, QRect(area.left(), area.bottom() - tenth, area.width(), tenth)),
+        0);
 }
 
 }  // namespace

@@ -524,7 +524,8 @@ void TForm1::BuildFeatures() {
                                       CopyTitlesToConfigs();
                                       return ExportedDescription();
                                   }});
-    variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
+    variablesControls_ =
+        new VariablesControls(window, {parts_.measurement, parts_.dialogs, parts_.derived});
     new DerivedControls(window, {parts_.derived});
     auto* target = new TargetControls(
         window, {parts_.port, parts_.linkMode, parts_.run, parts_.measurement, parts_.dialogs});
