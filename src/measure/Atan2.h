@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tracelet {
+
+// atan2 without the C library: its atan2 and atan cost several times this here (they leave the
+// vector unit in a state that slows the code after them), and an angle from two channels is a
+// common derived channel, recomputed over every point held. Within 3 units in the last place of
+// the C library's atan2; zeros, infinities and NaN follow its rules.
+double Atan2(double y, double x);
+
+}  // namespace tracelet
