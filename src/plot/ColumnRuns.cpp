@@ -1,5 +1,7 @@
 #include "ColumnRuns.h"
 
+#include "common/WideVectors.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -9,13 +11,6 @@
 namespace tracelet {
 
 namespace {
-
-// Where the compiler can, the row pass gets a wider-vector twin picked at run time.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
-#define TRACELET_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define TRACELET_WIDE_VECTORS
-#endif
 
 // One row: the trace colour of each column where a run covers it, the background elsewhere.
 TRACELET_WIDE_VECTORS void PaintRow(QRgb* line, const QRgb* traces, const QRgb* background,
