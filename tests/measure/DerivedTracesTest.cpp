@@ -34,6 +34,14 @@ SampleValues RandomWords(std::mt19937& random) {
     return words;
 }
 
+// D1 the expression, the others off.
+DerivedChannels D1Is(const char* expression) {
+    DerivedChannels channels = DefaultDerivedChannels();
+    channels[0].Kind = DerivedKind::Expression;
+    channels[0].Expression = QString::fromLatin1(expression);
+    return channels;
+}
+
 DerivedChannels FloatPairAndRoot() {
     DerivedChannels channels = DefaultDerivedChannels();
     channels[0].Kind = DerivedKind::WordPair;
@@ -107,9 +115,7 @@ TEST(DerivedTracesTest, ScalingAndDefinitionChangesRecompute) {
     traces.SetRingBufferSize(100);
     Measurement measurement;
     DerivedTraces derived(traces, measurement);
-    DerivedChannels channels = DefaultDerivedChannels();
-    channels[0].Kind = DerivedKind::Expression;
-    channels[0].Expression = QStringLiteral("CH1 * 2");
+    DerivedChannels channels = D1Is("CH1 * 2");
     derived.SetChannels(channels);
     EXPECT_EQ(measurement.Settings().Derived, channels) << "kept with the settings";
     for (int i = 0; i < 150; ++i) {
@@ -163,10 +169,7 @@ TEST(DerivedTracesTest, RunWithAWideScreenStaysPrompt) {
     AcquisitionRun run(traces, configs, port, mode, dialogs);
     Measurement measurement;
     DerivedTraces derived(traces, measurement);
-    DerivedChannels channels = DefaultDerivedChannels();
-    channels[0].Kind = DerivedKind::Expression;
-    channels[0].Expression = QStringLiteral("CH1 + 1");
-    derived.SetChannels(channels);
+    derived.SetChannels(D1Is("CH1 + 1"));
 
     constexpr std::uint32_t kWidth = 50000;
     run.SetScreenWidth(kWidth);
