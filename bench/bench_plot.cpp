@@ -1,4 +1,5 @@
 #include "acquisition/ChannelTraces.h"
+#include "measure/DerivedTraces.h"
 #include "measure/Measurement.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotRenderer.h"
@@ -117,6 +118,32 @@ void BM_PlotFrameTimeAxis(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlotFrameTimeAxis)->Unit(benchmark::kMillisecond);
+
+// The Zoom All frame of range(0) points with two derived channels drawn over the traces, each
+// against its own fitted axis: it must cost what the frame of the traces alone costs.
+void BM_PlotFrameDerived(benchmark::State& state) {
+    auto plot = std::make_unique<LivePlot>(state.range(0));
+    Measurement measurement;
+    DerivedTraces derived(plot->traces, measurement);
+    DerivedChannels channels = DefaultDerivedChannels();
+    channels[0].Kind = DerivedKind::Expression;
+    channels[0].Expression = QStringLiteral("sqrt(CH1^2 + CH2^2)");
+    channels[1].Kind = DerivedKind::WordPair;
+    channels[1].FirstChannel = 2;
+    derived.SetChannels(channels);
+    plot->model.SetDerived(&derived);
+    plot->model.DisableAllTracking();
+    plot->model.ZoomToFit();
+    for (auto _ : state) {
+        plot->Paint();
+        benchmark::DoNotOptimize(plot->image.constBits());
+    }
+}
+BENCHMARK(BM_PlotFrameDerived)
+    ->ArgNames({"points"})
+    ->Arg(50'000)
+    ->Arg(1'500'000)
+    ->Unit(benchmark::kMillisecond);
 
 // One append with envelope upkeep and axis tracking, into a full (wrapping) ring.
 void BM_AddXYTracking(benchmark::State& state) {

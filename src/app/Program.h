@@ -7,6 +7,7 @@
 #include "app/help/TAboutBox.h"
 #include "app/help/TProtocolForm.h"
 #include "app/window/TForm1.h"
+#include "measure/DerivedTraces.h"
 #include "measure/Measurement.h"
 #include "plot/PlotModel.h"
 #include "serial/PortSettings.h"
@@ -49,6 +50,7 @@ class Program {
     // What tracelet.ini (or the workspace) held that made no sense, shown once the windows exist.
     QStringList refusedMeasureSettings;
     Measurement measurement;
+    DerivedTraces derived{traces, measurement};
     TForm1 form1;
 
     // The other windows, built when first asked for: start-up pays for the main window alone.

@@ -1,5 +1,6 @@
 #include "DerivedChannel.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -34,6 +35,28 @@ double WordPairValue(PairType type, bool highWordFirst, std::int16_t first, std:
             return std::bit_cast<float>(bits);
     }
     return std::numeric_limits<double>::quiet_NaN();
+}
+
+std::optional<DerivedChannels> WithWordPair(const DerivedChannels& channels, int firstChannel,
+                                            PairType type, bool bigEndian, const QString& title) {
+    auto slot = std::find_if(channels.begin(), channels.end(), [&](const DerivedChannel& c) {
+        return c.Kind == DerivedKind::WordPair && c.FirstChannel == firstChannel;
+    });
+    if (slot == channels.end()) {
+        slot = std::find_if(channels.begin(), channels.end(),
+                            [](const DerivedChannel& c) { return !c.Defined(); });
+    }
+    if (slot == channels.end()) {
+        return std::nullopt;
+    }
+    DerivedChannels result = channels;
+    DerivedChannel& pair = result[static_cast<std::size_t>(slot - channels.begin())];
+    pair.Kind = DerivedKind::WordPair;
+    pair.FirstChannel = firstChannel;
+    pair.Type = type;
+    pair.HighWordFirst = bigEndian;
+    pair.Title = title;
+    return result;
 }
 
 bool HasFixedRange(PairType type) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tracelet {
 
@@ -59,6 +60,13 @@ inline bool IsPairStart(int firstChannel) {
 // The 32-bit number of a word pair: `first` is the word of the pair's first channel. A float
 // keeps NaN and infinities as they are.
 double WordPairValue(PairType type, bool highWordFirst, std::int16_t first, std::int16_t second);
+
+// The definitions with a word pair on CH(firstChannel + 1) and the channel after it, read as
+// `type` in the target's byte order (big-endian: the first channel, at the lower address, holds
+// the high word), titled `title`: in the slot that already reads that pair, else in the first
+// slot that is off, keeping the slot's unit and colour. Nothing when all four are in use.
+std::optional<DerivedChannels> WithWordPair(const DerivedChannels& channels, int firstChannel,
+                                            PairType type, bool bigEndian, const QString& title);
 
 // The lowest and highest value a pair of this type can hold; a float has no fixed range.
 bool HasFixedRange(PairType type);

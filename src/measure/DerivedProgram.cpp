@@ -1,5 +1,7 @@
 #include "DerivedProgram.h"
 
+#include "Atan2.h"
+
 #include <muParser.h>
 
 #include <QRegularExpression>
@@ -16,7 +18,8 @@ struct DerivedProgram::Step {
     double A = 0.0;  // a constant, or the factor of a scaled variable
     double B = 0.0;  // the offset of a scaled variable
     mu::generic_callable_type Function{};
-    int Arguments = 0;  // negative: any number, -Arguments of them on the stack
+    int Arguments = 0;         // negative: any number, -Arguments of them on the stack
+    bool ColumnAtan2 = false;  // the function is our atan2, which has a column form
 };
 
 namespace {
@@ -67,6 +70,8 @@ std::unique_ptr<DerivedProgram> DerivedProgram::Compile(const QString& expressio
                 parser.DefineVar(VariableName(v).toStdString(), &program->values_[v]);
             }
         }
+        // The C library's is several times slower over a block of points.
+        parser.DefineFun("atan2", Atan2);
         parser.SetExpr(text);
         // muparser parses on the first evaluation.
         parser.Eval();
@@ -136,6 +141,8 @@ bool DerivedProgram::Translate() {
                 }
                 step.Function = t.Fun.cb;
                 step.Arguments = t.Fun.argc;
+                step.ColumnAtan2 = t.Fun.cb._pUserData == nullptr &&
+                                   reinterpret_cast<mu::fun_type2>(t.Fun.cb._pRawFun) == &Atan2;
                 // Takes its arguments off the stack and puts its value on.
                 depth = depth + 1 - static_cast<std::size_t>(std::abs(t.Fun.argc));
                 break;
@@ -284,6 +291,12 @@ void DerivedProgram::RunFunction(const Step& step, std::size_t& top, std::size_t
             top -= 1;
             double* x = column(top - 1);
             const double* y = column(top);
+            if (step.ColumnAtan2) {
+                std::array<double, kBlock> angles;
+                Atan2Columns(x, y, angles.data(), count);
+                std::copy_n(angles.data(), count, x);
+                return;
+            }
             for (std::size_t i = 0; i < count; ++i) {
                 x[i] = function.call_fun<2>(x[i], y[i]);
             }

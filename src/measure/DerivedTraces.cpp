@@ -3,6 +3,7 @@
 #include "Measurement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace tracelet {
@@ -12,6 +13,11 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Points evaluated at a time when all held points are recomputed.
 constexpr std::uint64_t kRecomputeChunk = 4096;
+
+// What the summary takes: infinities are drawn as gaps like NaN, so they span no axis either.
+double Summarised(double value) {
+    return std::isfinite(value) ? value : kNaN;
+}
 
 // True when the two definitions give the same values; title, unit and colour aside.
 bool SameValues(const DerivedChannel& a, const DerivedChannel& b) {
@@ -128,7 +134,7 @@ void DerivedTraces::Recompute() {
         for (std::size_t k = 0; k < kDerivedCount; ++k) {
             if (out[k] != nullptr) {
                 for (std::uint64_t s = begin; s < stop; ++s) {
-                    rings_[k].summary.Append(s, out[k][s - begin]);
+                    rings_[k].summary.Append(s, Summarised(out[k][s - begin]));
                 }
             }
         }
@@ -141,7 +147,7 @@ void DerivedTraces::Store(std::uint64_t sequence, const std::array<double, kDeri
     for (std::size_t k = 0; k < kDerivedCount; ++k) {
         if (channels_[k].Defined()) {
             rings_[k].values[slot] = values[k];
-            rings_[k].summary.Append(sequence, values[k]);
+            rings_[k].summary.Append(sequence, Summarised(values[k]));
         }
     }
 }
@@ -178,7 +184,7 @@ void DerivedTraces::PointsAdded(double /*firstX*/, const SampleValues& samples,
         for (std::uint64_t s = kept; s < end; ++s) {
             ring.values[s % ringCapacity_] = values[k];
         }
-        ring.summary.AppendRepeated(first, count, values[k]);
+        ring.summary.AppendRepeated(first, count, Summarised(values[k]));
     }
 }
 

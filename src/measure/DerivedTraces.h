@@ -37,8 +37,8 @@ class DerivedTraces : public QObject, private PointListener {
     // Appends channel k's values of the points in range (all held) to `out`.
     void AppendValues(std::size_t k, SequenceRange range, std::vector<double>& out) const;
     // Least and greatest number among channel k's points numbered begin..end-1 (all held,
-    // begin < end), NaN ignored; empty when there is none. Costs about the logarithm of the
-    // stretch.
+    // begin < end), NaN and infinities ignored; empty when there is none. Costs about the logarithm
+    // of the stretch.
     Extent<double> MinMax(std::size_t k, std::uint64_t begin, std::uint64_t end) const;
 
   signals:

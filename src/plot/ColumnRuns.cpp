@@ -1,5 +1,7 @@
 #include "ColumnRuns.h"
 
+#include "common/WideVectors.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -9,13 +11,6 @@
 namespace tracelet {
 
 namespace {
-
-// Where the compiler can, the row pass gets a wider-vector twin picked at run time.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
-#define TRACELET_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define TRACELET_WIDE_VECTORS
-#endif
 
 // One row: the trace colour of each column where a run covers it, the background elsewhere.
 TRACELET_WIDE_VECTORS void PaintRow(QRgb* line, const QRgb* traces, const QRgb* background,
@@ -77,10 +72,11 @@ void ColumnRuns::Fill(uchar* bits, qsizetype stride, const GridRows& background,
     }
     events_.resize(static_cast<std::size_t>(eventStarts_.back()));
     eventNext_.assign(eventStarts_.begin(), eventStarts_.end());
-    static_assert(kLayers <= 4, "an event keeps its layer in two bits");
+    static_assert(kLayers <= 8,
+                  "an event keeps its layer in three bits, a column's cover in a byte");
     forEachFlip([&](int row, int column, std::size_t layer) {
         events_[static_cast<std::size_t>(eventNext_[static_cast<std::size_t>(row)]++)] =
-            static_cast<unsigned>(column) << 2 | static_cast<unsigned>(layer);
+            static_cast<unsigned>(column) << 3 | static_cast<unsigned>(layer);
     });
 
     // The colour of a column from the layers covering it: the last one's.
@@ -95,9 +91,9 @@ void ColumnRuns::Fill(uchar* bits, qsizetype stride, const GridRows& background,
         for (int e = eventStarts_[static_cast<std::size_t>(r)];
              e < eventStarts_[static_cast<std::size_t>(r) + 1]; ++e) {
             const unsigned event = events_[static_cast<std::size_t>(e)];
-            const std::size_t column = event >> 2;
+            const std::size_t column = event >> 3;
             const std::uint8_t before = covered_[column];
-            const auto after = static_cast<std::uint8_t>(before ^ (1u << (event & 3u)));
+            const auto after = static_cast<std::uint8_t>(before ^ (1u << (event & 7u)));
             covered_[column] = after;
             traceColour_[column] = colourOf[after];
             coveredColumns += (after != 0 ? 1 : 0) - (before != 0 ? 1 : 0);

@@ -19,7 +19,8 @@ namespace tracelet {
 // million noisy samples costs what a frame of a few thousand does.
 class ColumnRuns {
   public:
-    static constexpr int kLayers = 4;
+    // The four traces, then the four derived channels over them.
+    static constexpr int kLayers = 8;
 
     // Empties the runs of every layer for the columns left..left + width - 1.
     void Reset(int left, int width);
@@ -39,7 +40,7 @@ class ColumnRuns {
     // Scratch of Fill, kept to spare the allocations.
     std::vector<int> eventStarts_;       // per row: its first event
     std::vector<int> eventNext_;         // per row: where its next event goes
-    std::vector<unsigned> events_;       // column << 2 | layer
+    std::vector<unsigned> events_;       // column << 3 | layer
     std::vector<std::uint8_t> covered_;  // per column: a bit per layer covering the row
     std::vector<QRgb> traceColour_;      // per column: the colour there, 0 for none
 };

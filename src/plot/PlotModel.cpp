@@ -1,6 +1,7 @@
 #include "PlotModel.h"
 
 #include "PlotLayout.h"
+#include "measure/DerivedTraces.h"
 #include "measure/Measurement.h"
 
 #include <cmath>
@@ -92,6 +93,29 @@ void PlotModel::SetMeasurement(const Measurement* measurement) {
         connect(measurement_, &Measurement::Changed, this, &PlotModel::FollowWordReading);
     }
     FollowWordReading();
+}
+
+void PlotModel::SetDerived(const DerivedTraces* derived) {
+    if (derived_ != nullptr) {
+        disconnect(derived_, nullptr, this, nullptr);
+    }
+    derived_ = derived;
+    if (derived_ != nullptr) {
+        // New definitions may add or take away an axis band, and always change what is drawn.
+        connect(derived_, &DerivedTraces::Changed, this, [this] {
+            UpdateDataArea();
+            emit ViewChanged();
+        });
+    }
+    UpdateDataArea();
+}
+
+int PlotModel::DerivedAxisCount() const {
+    int count = 0;
+    for (std::size_t k = 0; derived_ != nullptr && k < kDerivedCount; ++k) {
+        count += derived_->Defined(k) ? 1 : 0;
+    }
+    return count;
 }
 
 void PlotModel::FollowWordReading() {
@@ -335,7 +359,7 @@ XPixelMapping PlotModel::XMapping() const {
 }
 
 void PlotModel::UpdateDataArea() {
-    const QRect area = PlotLayout::DataArea(size_, VisibleYAxisCount());
+    const QRect area = PlotLayout::DataArea(size_, VisibleYAxisCount(), DerivedAxisCount());
     if (area != dataArea_) {
         dataArea_ = area;
         emit ViewChanged();

@@ -14,6 +14,7 @@
 
 namespace tracelet {
 
+class DerivedTraces;
 class Measurement;
 
 enum class MouseMode { Scroll, Zoom };
@@ -125,6 +126,12 @@ class PlotModel : public QObject, private AppendListener {
     // are drawn as 0..65535, and an axis that showed its full range takes the new one.
     void SetMeasurement(const Measurement* measurement);
     const Measurement* GetMeasurement() const { return measurement_; }
+    // The derived channels drawn over the traces, each against an axis of its own right of the
+    // data area; none: the four traces alone.
+    void SetDerived(const DerivedTraces* derived);
+    const DerivedTraces* GetDerived() const { return derived_; }
+    // The derived channels in use, each with an axis band.
+    int DerivedAxisCount() const;
     QSize PlotSize() const { return size_; }
     QRect DataArea() const { return dataArea_; }
     int VisibleYAxisCount() const;
@@ -171,6 +178,7 @@ class PlotModel : public QObject, private AppendListener {
     std::array<YRange, 4> FullYRanges() const;
 
     const Measurement* measurement_ = nullptr;
+    const DerivedTraces* derived_ = nullptr;
     void PointAppended(const ChannelTrace& trace, double x, double y) override;
     void RunAppended(const ChannelTrace& trace, double firstX, double lastX, double y) override;
     void AfterYSpanSet(int axis, bool changed);

@@ -6,12 +6,15 @@
 #include "PlotModel.h"
 #include "Truncate.h"
 #include "YAxisLabels.h"
+#include "measure/DerivedTraces.h"
 #include "measure/Measurement.h"
 
 #include <QPainter>
 #include <QRegion>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace tracelet {
 
@@ -25,6 +28,10 @@ constexpr int kTitlePixels = 13;
 // A raw polyline is cut this far outside the data area (and its points' Y kept within as far),
 // so that the numbers handed to the painter stay small.
 constexpr double kOutsidePixels = 1e5;
+// A derived channel's axis shows its values in view with this share of their span free above
+// and below; a flat line gets a span of this share of its value.
+constexpr double kFittedMarginShare = 0.05;
+constexpr double kFlatSpanShare = 0.2;
 
 // Maps axis values onto pixel positions of the data area.
 struct AxisMapping {
@@ -47,6 +54,88 @@ AxisMapping XPixels(const PlotAxis& axis, const QRect& area) {
 AxisMapping YPixels(const PlotAxis& axis, const QRect& area) {
     return {static_cast<double>(area.top() + area.height()), -area.height() / axis.Span(),
             axis.Min()};
+}
+
+// The running numbers of the points in view plus one on each side, within first..end-1.
+std::pair<std::uint64_t, std::uint64_t> SequencesInView(const PlotAxis& xAxis, double firstX,
+                                                        std::uint64_t first, std::uint64_t end) {
+    auto clampSequence = [&](double sequence) {
+        if (!(sequence > static_cast<double>(first))) {
+            return first;
+        }
+        if (sequence >= static_cast<double>(end - 1)) {
+            return end - 1;
+        }
+        return static_cast<std::uint64_t>(sequence);
+    };
+    return {clampSequence(std::floor(xAxis.Min() - firstX) - 1),
+            clampSequence(std::ceil(xAxis.Max() - firstX) + 1)};
+}
+
+// A trace as the layout reads it: words as the trace reads them, its envelope for columns.
+struct TraceLine {
+    const ChannelTrace& trace;
+    AxisMapping y;
+
+    std::uint64_t First() const { return trace.FirstSequence(); }
+    std::uint64_t End() const { return trace.AppendedSinceClear(); }
+    double X(std::uint64_t sequence) const { return trace.SequenceX(sequence); }
+    double Value(std::uint64_t sequence) const {
+        return trace.ReadWord(trace.SampleAtSequence(sequence));
+    }
+    std::pair<double, double> Range(std::uint64_t begin, std::uint64_t end) const {
+        const SampleRange range = trace.MinMax(begin, end);
+        return {trace.ReadWord(range.min), trace.ReadWord(range.max)};
+    }
+    int Layer() const { return trace.ChannelIndex(); }
+    bool Markers() const { return trace.MarkersVisible(); }
+    double PixelY(double value) const { return y(value); }
+};
+
+// A derived channel as the layout reads it: the points of the traces, its own values and summary,
+// the layer over the four traces.
+struct DerivedLine {
+    const DerivedTraces& derived;
+    std::size_t k;
+    const ChannelTrace& points;
+    AxisMapping y;
+
+    std::uint64_t First() const { return points.FirstSequence(); }
+    std::uint64_t End() const { return points.AppendedSinceClear(); }
+    double X(std::uint64_t sequence) const { return points.SequenceX(sequence); }
+    double Value(std::uint64_t sequence) const { return derived.Value(k, sequence); }
+    std::pair<double, double> Range(std::uint64_t begin, std::uint64_t end) const {
+        const Extent<double> range = derived.MinMax(k, begin, end);
+        return {range.Min, range.Max};
+    }
+    int Layer() const { return static_cast<int>(kChannelCount + k); }
+    bool Markers() const { return false; }
+    double PixelY(double value) const { return y(value); }
+};
+
+// A derived channel's axis, fitted to its numbers in view with a little room at both ends;
+// nothing when it has none there.
+std::optional<PlotAxis> FittedAxis(const PlotModel& model, const DerivedTraces& derived,
+                                   std::size_t k) {
+    const ChannelTrace& points = model.Traces()[0];
+    const std::uint64_t first = points.FirstSequence();
+    const std::uint64_t end = points.AppendedSinceClear();
+    if (first == end) {
+        return std::nullopt;
+    }
+    const auto [low, high] = SequencesInView(model.XAxis(), points.SequenceX(0), first, end);
+    const Extent<double> range = derived.MinMax(k, low, high + 1);
+    if (range.IsEmpty()) {
+        return std::nullopt;
+    }
+    // A flat line sits in the middle of a span that shows its value's size.
+    const double span = range.Max > range.Min ? range.Max - range.Min
+                                              : std::max(std::abs(range.Max) * kFlatSpanShare, 1.0);
+    const double margin = span * kFittedMarginShare;
+    const double middle = range.Min / 2 + range.Max / 2;
+    const double min = range.Max > range.Min ? range.Min - margin : middle - span / 2;
+    PlotAxis axis(DerivedName(k), min, span + 2 * margin, true);
+    return axis;
 }
 
 }  // namespace
@@ -136,11 +225,22 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
                    engineering ? axisLabels.title : QString());
     }
 
+    DerivedAxes derivedAxes;
+    if (const DerivedTraces* derived = model.GetDerived()) {
+        int rightBand = 0;
+        for (std::size_t k = 0; k < kDerivedCount; ++k) {
+            if (derived->Defined(k)) {
+                derivedAxes[k] = FittedAxis(model, *derived, k);
+                PaintDerivedAxis(painter, area, rightBand++, *derived, k, derivedAxes[k]);
+            }
+        }
+    }
+
     BuildGrid(area, xTicks, xAxis, gridYTicks, gridYAxis);
     painter.save();
     painter.setWorldTransform(devicePixels, true);
     painter.setClipRect(deviceArea);
-    PaintTraces(painter, model, deviceArea);
+    PaintTraces(painter, model, deviceArea, derivedAxes);
     painter.restore();
 
     if (model.GetTriggerMarks()) {
@@ -277,24 +377,80 @@ void PlotRenderer::PaintYAxis(QPainter& painter, const QRect& area, int band, in
     }
 }
 
-void PlotRenderer::PaintTraces(QPainter& painter, const PlotModel& model, const QRect& area) {
+void PlotRenderer::PaintDerivedAxis(QPainter& painter, const QRect& area, int band,
+                                    const DerivedTraces& derived, std::size_t k,
+                                    const std::optional<PlotAxis>& axis) {
+    const DerivedChannel& channel = derived.Channels()[k];
+    const QColor colour = QColor::fromRgb(channel.Rgb);
+    const int line = area.right() + 1 + band * PlotLayout::kYAxisBandWidth;
+    painter.save();
+    painter.setPen(colour);
+    painter.drawLine(line, area.top(), line, area.bottom());
+    // The title and unit along the band's outer edge, reading upwards as the left axes' titles.
+    const QString title =
+        channel.Unit.isEmpty()
+            ? DerivedTitle(derived.Channels(), k)
+            : QStringLiteral("%1 (%2)").arg(DerivedTitle(derived.Channels(), k), channel.Unit);
+    painter.save();
+    painter.translate(line + PlotLayout::kYAxisBandWidth - kTitlePixels, area.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRect(-area.height() / 2, 0, area.height(), kTitlePixels),
+                     Qt::AlignHCenter | Qt::AlignTop, title);
+    painter.restore();
+    if (axis) {
+        const TickMarks ticks =
+            TickMarks::Plain(axis->Min(), axis->Span(), area.height(), kYPixelsPerTick);
+        const AxisMapping y = YPixels(*axis, area);
+        const int textWidth = PlotLayout::kYAxisBandWidth - kTickLength - kTitlePixels - 3;
+        for (std::size_t i = 0; i < ticks.positions.size(); ++i) {
+            const int row = ToPixel(y(ticks.positions[i]));
+            painter.drawLine(line, row, line + kTickLength, row);
+            painter.drawText(QRect(line + kTickLength + 2, row - 8, textWidth, 16),
+                             Qt::AlignLeft | Qt::AlignVCenter, ticks.labels[i]);
+        }
+    }
+    painter.restore();
+}
+
+void PlotRenderer::PaintTraces(QPainter& painter, const PlotModel& model, const QRect& area,
+                               const DerivedAxes& axes) {
     runs_.Reset(area.left(), area.width());
-    for (std::size_t channel = 0; channel < 4; ++channel) {
-        polylines_[channel].clear();
-        markerPoints_[channel].clear();
+    for (std::size_t layer = 0; layer < ColumnRuns::kLayers; ++layer) {
+        polylines_[layer].clear();
+        segments_[layer].clear();
+    }
+    for (auto& markers : markerPoints_) {
+        markers.clear();
     }
     for (const ChannelTrace& trace : model.Traces()) {
         if (trace.Visible()) {
-            LayOutTrace(model, area, trace);
+            LayOutLine(model, area, TraceLine{trace, YPixels(model.YAxisOf(trace), area)});
         }
     }
-    runs_.Fill(pixels_.bits, pixels_.stride, grid_,
-               {PlotColors::Trace(0).rgb(), PlotColors::Trace(1).rgb(), PlotColors::Trace(2).rgb(),
-                PlotColors::Trace(3).rgb()});
+    std::array<QRgb, ColumnRuns::kLayers> colours{};
     for (int channel = 0; channel < 4; ++channel) {
-        const std::vector<QPointF>& points = polylines_[static_cast<std::size_t>(channel)];
-        painter.setPen(PlotColors::Trace(channel));
-        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+        colours[static_cast<std::size_t>(channel)] = PlotColors::Trace(channel).rgb();
+    }
+    if (const DerivedTraces* derived = model.GetDerived()) {
+        for (std::size_t k = 0; k < kDerivedCount; ++k) {
+            if (axes[k]) {
+                LayOutLine(model, area,
+                           DerivedLine{*derived, k, model.Traces()[0], YPixels(*axes[k], area)});
+            }
+            colours[kChannelCount + k] = 0xFF000000 | derived->Channels()[k].Rgb;
+        }
+    }
+    runs_.Fill(pixels_.bits, pixels_.stride, grid_, colours);
+    for (std::size_t layer = 0; layer < ColumnRuns::kLayers; ++layer) {
+        const std::vector<QPointF>& points = polylines_[layer];
+        const std::vector<int>& starts = segments_[layer];
+        painter.setPen(QColor::fromRgb(colours[layer]));
+        for (std::size_t segment = 0; segment < starts.size(); ++segment) {
+            const int begin = starts[segment];
+            const int end =
+                segment + 1 < starts.size() ? starts[segment + 1] : static_cast<int>(points.size());
+            painter.drawPolyline(points.data() + begin, end - begin);
+        }
     }
     const int half = stamps_.HalfSize();
     for (int channel = 0; channel < 4; ++channel) {
@@ -305,36 +461,22 @@ void PlotRenderer::PaintTraces(QPainter& painter, const PlotModel& model, const 
     }
 }
 
-void PlotRenderer::LayOutTrace(const PlotModel& model, const QRect& area,
-                               const ChannelTrace& trace) {
-    const std::uint64_t first = trace.FirstSequence();
-    const std::uint64_t end = trace.AppendedSinceClear();
+template <typename Line>
+void PlotRenderer::LayOutLine(const PlotModel& model, const QRect& area, const Line& line) {
+    const std::uint64_t first = line.First();
+    const std::uint64_t end = line.End();
     if (first == end) {
         return;
     }
     const PlotAxis& xAxis = model.XAxis();
     const AxisMapping x = XPixels(xAxis, area);
-    const AxisMapping y = YPixels(model.YAxisOf(trace), area);
+    const auto [low, high] = SequencesInView(xAxis, line.X(0), first, end);
 
-    // The points in view plus one on each side, as sample numbers.
-    const double firstX = trace.SequenceX(0);
-    auto clampSequence = [&](double sequence) {
-        if (!(sequence > static_cast<double>(first))) {
-            return first;
-        }
-        if (sequence >= static_cast<double>(end - 1)) {
-            return end - 1;
-        }
-        return static_cast<std::uint64_t>(sequence);
-    };
-    const std::uint64_t low = clampSequence(std::floor(xAxis.Min() - firstX) - 1);
-    const std::uint64_t high = clampSequence(std::ceil(xAxis.Max() - firstX) + 1);
-
-    const int channel = trace.ChannelIndex();
-    std::vector<QPoint>& markers = markerPoints_[static_cast<std::size_t>(channel)];
+    const auto layer = static_cast<std::size_t>(line.Layer());
     const double samplesPerColumn = xAxis.Span() / area.width();
     if (samplesPerColumn < 2.0) {
-        std::vector<QPointF>& points = polylines_[static_cast<std::size_t>(channel)];
+        std::vector<QPointF>& points = polylines_[layer];
+        std::vector<int>& starts = segments_[layer];
         const double yLow = area.top() - kOutsidePixels;
         const double yHigh = area.bottom() + kOutsidePixels;
         const double xLow = area.left() - kOutsidePixels;
@@ -344,15 +486,27 @@ void PlotRenderer::LayOutTrace(const PlotModel& model, const QRect& area,
         const double outside = kOutsidePixels * xAxis.Span() / area.width();
         const double cutLow = xAxis.Min() - outside;
         const double cutHigh = xAxis.Max() + outside;
+        // A point without a number (NaN, infinity) ends the line; the next one starts another.
+        bool open = false;
         auto add = [&](double xValue, double yValue) {
-            points.emplace_back(Bounded(x(xValue), xLow, xHigh), Bounded(y(yValue), yLow, yHigh));
+            if (!open) {
+                starts.push_back(static_cast<int>(points.size()));
+                open = true;
+            }
+            points.emplace_back(Bounded(x(xValue), xLow, xHigh),
+                                Bounded(line.PixelY(yValue), yLow, yHigh));
         };
+        double xBefore = 0.0;
+        double yBefore = std::numeric_limits<double>::quiet_NaN();
         for (std::uint64_t s = low; s <= high; ++s) {
-            const double xValue = trace.SequenceX(s);
-            const double yValue = trace.ReadWord(trace.SampleAtSequence(s));
-            if (s > low) {
-                const double xBefore = trace.SequenceX(s - 1);
-                const double yBefore = trace.ReadWord(trace.SampleAtSequence(s - 1));
+            const double xValue = line.X(s);
+            const double yValue = line.Value(s);
+            if (!std::isfinite(yValue)) {
+                open = false;
+                yBefore = yValue;
+                continue;
+            }
+            if (std::isfinite(yBefore)) {
                 for (double cut : {cutLow, cutHigh}) {
                     if (xBefore < cut && xValue > cut) {
                         add(cut,
@@ -362,11 +516,13 @@ void PlotRenderer::LayOutTrace(const PlotModel& model, const QRect& area,
             }
             if (xValue >= cutLow && xValue <= cutHigh) {
                 add(xValue, yValue);
-                if (trace.MarkersVisible()) {
-                    markers.emplace_back(ToPixel(points.back().x() + 0.5),
-                                         ToPixel(points.back().y() + 0.5));
+                if (line.Markers()) {
+                    markerPoints_[layer].emplace_back(ToPixel(points.back().x() + 0.5),
+                                                      ToPixel(points.back().y() + 0.5));
                 }
             }
+            xBefore = xValue;
+            yBefore = yValue;
         }
     } else {
         // Columns of whole samples on fixed sample numbers, so that scrolling moves them
@@ -385,20 +541,25 @@ void PlotRenderer::LayOutTrace(const PlotModel& model, const QRect& area,
         for (std::uint64_t column = low - low % samples; column <= high; column += samples) {
             const std::uint64_t begin = std::max(column, first);
             const std::uint64_t stop = std::min(column + samples, end);
-            const SampleRange range = trace.MinMax(begin, stop);
-            const int pixel = ToPixel(x(trace.SequenceX(column) + (samples - 1) / 2.0));
-            const int top = ToPixel(y(trace.ReadWord(range.max)));
-            const int bottom = ToPixel(y(trace.ReadWord(range.min)));
-            // Joined to the column before, so that steps stay connected.
-            runs_.Add(channel, pixel, joined ? std::min(top, previousBottom) : top,
-                      joined ? std::max(bottom, previousTop) : bottom);
-            if (trace.MarkersVisible()) {
-                markers.emplace_back(pixel, top);
-                markers.emplace_back(pixel, bottom);
+            const auto [min, max] = line.Range(begin, stop);
+            if (!(min <= max)) {
+                // No number in the column: a gap, and the next column starts afresh.
+                joined = false;
+            } else {
+                const int pixel = ToPixel(x(line.X(column) + (samples - 1) / 2.0));
+                const int top = ToPixel(line.PixelY(max));
+                const int bottom = ToPixel(line.PixelY(min));
+                // Joined to the column before, so that steps stay connected.
+                runs_.Add(line.Layer(), pixel, joined ? std::min(top, previousBottom) : top,
+                          joined ? std::max(bottom, previousTop) : bottom);
+                if (line.Markers()) {
+                    markerPoints_[layer].emplace_back(pixel, top);
+                    markerPoints_[layer].emplace_back(pixel, bottom);
+                }
+                joined = true;
+                previousTop = top;
+                previousBottom = bottom;
             }
-            joined = true;
-            previousTop = top;
-            previousBottom = bottom;
             if (stop == end) {
                 break;
             }

@@ -4,7 +4,9 @@
 #include "DevicePixels.h"
 #include "GridRows.h"
 #include "MarkerStamps.h"
+#include "PlotAxis.h"
 #include "TickMarks.h"
+#include "measure/DerivedChannel.h"
 
 #include <QFont>
 #include <QImage>
@@ -22,14 +24,16 @@ class QPainter;
 namespace tracelet {
 
 class ChannelTrace;
-class PlotAxis;
+class DerivedTraces;
 class PlotModel;
 struct YAxisLabels;
 
-// Paints the plot: background, grid, axes, the four traces, the cursor and the zoom box. A frame
-// costs about the data area's width per trace whatever the traces hold: below two samples per
-// pixel column the points in view are joined directly, above it each column of samples is one
-// vertical line from its minimum to its maximum, read from the trace's envelope.
+// Paints the plot: background, grid, axes, the four traces, the derived channels over them (each
+// against an axis of its own on the right, fitted to its values in view), the cursor and the
+// zoom box. A frame costs about the data area's width per line whatever the traces hold: below
+// two samples per pixel column the points in view are joined directly, above it each column of
+// samples is one vertical line from its minimum to its maximum, read from the trace's envelope
+// or the derived channel's summary. A point without a number leaves a gap.
 //
 // The frame is drawn at the pixel ratio of the device painted on: a screen with twice the pixels
 // gets twice the columns and sharp text, never a picture scaled up. Layout, axes, grid, cursor
@@ -55,13 +59,22 @@ class PlotRenderer {
     static TickMarks XTicks(const PlotModel& model, const QRect& area);
     // Engineering values when the axis's labels have a scaling, else words.
     static TickMarks YTicks(const PlotAxis& axis, const YAxisLabels& labels, const QRect& area);
-    // Lays a trace out in device pixels: the raw points in view as a polyline (and markers) when
-    // there are fewer than two samples per pixel column; otherwise the envelope's columns as
-    // runs, which the data area's pass writes straight into the frame's pixels (one vertical run
-    // per column; a general line drawer would cost several times as much).
-    void LayOutTrace(const PlotModel& model, const QRect& area, const ChannelTrace& trace);
+    // The fitted axes of the derived channels that have numbers in view.
+    using DerivedAxes = std::array<std::optional<PlotAxis>, kDerivedCount>;
+    // Derived channel k's band right of the data area: its line, ticks and title in its colour.
+    void PaintDerivedAxis(QPainter& painter, const QRect& area, int band,
+                          const DerivedTraces& derived, std::size_t k,
+                          const std::optional<PlotAxis>& axis);
+    // Lays a line (a trace or a derived channel) out in device pixels: the raw points in view as
+    // polylines (and markers) when there are fewer than two samples per pixel column; otherwise
+    // the summary's columns as runs, which the data area's pass writes straight into the frame's
+    // pixels (one vertical run per column; a general line drawer would cost several times as
+    // much).
+    template <typename Line>
+    void LayOutLine(const PlotModel& model, const QRect& area, const Line& line);
     // The data area: background, grid and column runs in one pass, then polylines and markers.
-    void PaintTraces(QPainter& painter, const PlotModel& model, const QRect& area);
+    void PaintTraces(QPainter& painter, const PlotModel& model, const QRect& area,
+                     const DerivedAxes& axes);
     // The trigger's event line and level line, each with a small flag.
     void PaintTriggerMarks(QPainter& painter, const PlotModel& model, const QRect& area);
     void PaintFrame(QPainter& painter, const PlotModel& model, const std::optional<QRect>& zoomBox);
@@ -78,7 +91,9 @@ class PlotRenderer {
     std::vector<int> gridColumns_;
     std::vector<int> gridRows_;
     ColumnRuns runs_;
-    std::array<std::vector<QPointF>, 4> polylines_;    // per channel
+    std::array<std::vector<QPointF>, ColumnRuns::kLayers> polylines_;  // per layer
+    // Per layer: where each piece of its polyline starts (a gap ends a piece).
+    std::array<std::vector<int>, ColumnRuns::kLayers> segments_;
     std::array<std::vector<QPoint>, 4> markerPoints_;  // per channel
 };
 

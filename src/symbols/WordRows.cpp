@@ -116,8 +116,8 @@ std::string RefusalText(const Variable& row, const RowRead& read) {
     }
     if (row.Kind == ValueKind::Float) {
         return row.Name + " is a float (" + std::to_string(row.Size) +
-               " bytes). A channel reads one 16-bit word, which shows no float's value; pick an "
-               "integer variable.";
+               " bytes). A channel reads one 16-bit word, which shows no float's value; a 4-byte "
+               "float goes onto two channels with \"Assign to CH1+CH2\" (its context menu).";
     }
     if (row.MoreCount > 0) {
         return row.Name + " stands for " + std::to_string(row.MoreCount) +

@@ -1,6 +1,7 @@
 #include "files/MeasureSettingsFile.h"
 
 #include "FileSizeLimit.h"
+#include "FileTestHelpers.h"
 #include "PipeOpenWatch.h"
 
 #include <QDir>
@@ -150,11 +151,9 @@ TEST(MeasureSettingsTest, BadDerivedChannelsReadAsOff) {
         SCOPED_TRACE(c.entries);
         QTemporaryDir dir;
         const QString path = dir.filePath("tracelet.ini");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[Derived]\nD1Kind=Expression\nD1Expression=\"CH1 + 1\"\n") +
-                   c.entries);
-        file.close();
+        WriteWholeFile(
+            path,
+            QByteArray("[Derived]\nD1Kind=Expression\nD1Expression=\"CH1 + 1\"\n") + c.entries);
         QStringList refused;
         const MeasureSettings settings = LoadMeasureSettings(path, &refused);
         EXPECT_EQ(settings.Derived[0].Expression, "CH1 + 1");

@@ -49,5 +49,40 @@ TEST(DerivedChannelTest, WordPairsReadBothOrders) {
     EXPECT_TRUE(std::isnan(WordPairValue(PairType::Float32, true, Word(0xFFFF), Word(0xFFFF))));
 }
 
+// A 4-byte variable on a channel pair replaces the pair's own word pair, else takes the first
+// free slot, in the target's byte order; with all four in use nothing changes.
+TEST(DerivedChannelTest, WordPairForAVariable) {
+    DerivedChannels channels = DefaultDerivedChannels();
+    channels[0].Kind = DerivedKind::Expression;
+    channels[0].Expression = QStringLiteral("CH1");
+    channels[2].Kind = DerivedKind::WordPair;
+    channels[2].FirstChannel = 1;
+    channels[2].Unit = QStringLiteral("mm");
+
+    const std::optional<DerivedChannels> free =
+        WithWordPair(channels, 2, PairType::Float32, false, QStringLiteral("demo_sweep"));
+    ASSERT_TRUE(free);
+    DerivedChannel want = DefaultDerivedChannels()[1];
+    want.Kind = DerivedKind::WordPair;
+    want.FirstChannel = 2;
+    want.Type = PairType::Float32;
+    want.Title = QStringLiteral("demo_sweep");
+    EXPECT_EQ((*free)[1], want) << "the first slot that is off";
+    EXPECT_EQ((*free)[0], channels[0]);
+
+    const std::optional<DerivedChannels> same =
+        WithWordPair(channels, 1, PairType::Int32, true, QStringLiteral("position"));
+    ASSERT_TRUE(same);
+    EXPECT_EQ((*same)[1], channels[1]) << "untouched";
+    EXPECT_EQ((*same)[2].Type, PairType::Int32);
+    EXPECT_TRUE((*same)[2].HighWordFirst) << "big-endian: the lower address holds the high word";
+    EXPECT_EQ((*same)[2].Unit, "mm") << "the slot's unit stays";
+
+    for (DerivedChannel& channel : channels) {
+        channel.Kind = DerivedKind::Expression;
+    }
+    EXPECT_FALSE(WithWordPair(channels, 0, PairType::Uint32, false, QStringLiteral("full")));
+}
+
 }  // namespace
 }  // namespace tracelet

@@ -93,6 +93,8 @@ TEST(DerivedEvaluatorTest, BlocksAgreeWithMuparser) {
         "sqrt(CH1^2 + CH2^2)",
         "CH3 - CH4",
         "atan2(CH2, CH1)",
+        "atan2(-CH1, -CH2)",
+        "atan2(CH1, 0) - atan2(0, CH2)",
         "-CH1 * 3 + 7 / CH2 - CH3^3 + CH4^4 + 2^CH1",
         "(CH1 < CH2) + (CH1 >= CH3) * 2 + (CH1 != CH4) * 4 + (CH2 == CH3) + (CH1 <= 0 && CH2 > 0) "
         "+ (CH3 > 0 || CH4 < 0)",

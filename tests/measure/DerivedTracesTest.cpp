@@ -34,6 +34,14 @@ SampleValues RandomWords(std::mt19937& random) {
     return words;
 }
 
+// D1 the expression, the others off.
+DerivedChannels D1Is(const char* expression) {
+    DerivedChannels channels = DefaultDerivedChannels();
+    channels[0].Kind = DerivedKind::Expression;
+    channels[0].Expression = QString::fromLatin1(expression);
+    return channels;
+}
+
 DerivedChannels FloatPairAndRoot() {
     DerivedChannels channels = DefaultDerivedChannels();
     channels[0].Kind = DerivedKind::WordPair;
@@ -46,7 +54,7 @@ DerivedChannels FloatPairAndRoot() {
 
 // The rings hold each point's values as the evaluator gives them, for the points the traces
 // hold, across the ring's wrap and pre-fill runs; the min/max summary agrees with a brute force
-// over any stretch, NaN ignored.
+// over any stretch, NaN and infinities ignored.
 TEST(DerivedTracesTest, RingAndSummaryAgreeWithABruteForce) {
     ChannelTraces traces;
     traces.SetRingBufferSize(1000);
@@ -90,7 +98,9 @@ TEST(DerivedTracesTest, RingAndSummaryAgreeWithABruteForce) {
         for (const std::size_t k : {std::size_t{0}, std::size_t{2}}) {
             Extent<double> want = Extent<double>::Empty();
             for (std::uint64_t s = from; s < to; ++s) {
-                want.Merge(derived.Value(k, s));
+                if (std::isfinite(derived.Value(k, s))) {
+                    want.Merge(derived.Value(k, s));
+                }
             }
             const Extent<double> got = derived.MinMax(k, from, to);
             ASSERT_TRUE(Same(got.Min, want.Min) && Same(got.Max, want.Max))
@@ -105,9 +115,7 @@ TEST(DerivedTracesTest, ScalingAndDefinitionChangesRecompute) {
     traces.SetRingBufferSize(100);
     Measurement measurement;
     DerivedTraces derived(traces, measurement);
-    DerivedChannels channels = DefaultDerivedChannels();
-    channels[0].Kind = DerivedKind::Expression;
-    channels[0].Expression = QStringLiteral("CH1 * 2");
+    DerivedChannels channels = D1Is("CH1 * 2");
     derived.SetChannels(channels);
     EXPECT_EQ(measurement.Settings().Derived, channels) << "kept with the settings";
     for (int i = 0; i < 150; ++i) {
@@ -161,10 +169,7 @@ TEST(DerivedTracesTest, RunWithAWideScreenStaysPrompt) {
     AcquisitionRun run(traces, configs, port, mode, dialogs);
     Measurement measurement;
     DerivedTraces derived(traces, measurement);
-    DerivedChannels channels = DefaultDerivedChannels();
-    channels[0].Kind = DerivedKind::Expression;
-    channels[0].Expression = QStringLiteral("CH1 + 1");
-    derived.SetChannels(channels);
+    derived.SetChannels(D1Is("CH1 + 1"));
 
     constexpr std::uint32_t kWidth = 50000;
     run.SetScreenWidth(kWidth);

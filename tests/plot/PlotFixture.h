@@ -5,7 +5,10 @@
 #include "plot/PlotLayout.h"
 #include "plot/PlotModel.h"
 
+#include <QColor>
+#include <QImage>
 #include <QObject>
+#include <QRect>
 
 #include <cstdint>
 
@@ -46,5 +49,16 @@ struct PlotFixture {
     PlotModel model{traces};
     PlotController controller{model, dialogs};
 };
+
+// Pixels of `colour` in the image within the rectangle.
+inline int CountColour(const QImage& image, QColor colour, QRect within) {
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 }  // namespace tracelet

@@ -209,16 +209,6 @@ TEST(PlotWidget, ZeroSizedPlotPaintsAndIgnoresTheMouse) {
     }
 }
 
-int CountColour(const QImage& image, QColor colour, QRect within) {
-    int count = 0;
-    for (int y = within.top(); y <= within.bottom(); ++y) {
-        for (int x = within.left(); x <= within.right(); ++x) {
-            count += image.pixelColor(x, y) == colour ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 // The plot painted into an image of `ratio` device pixels per logical pixel, as a screen of that
 // ratio holds it; first filled with a colour the plot never uses. With a clip the renderer cannot
 // write the image's pixels itself and paints a frame of its own to copy.

@@ -85,7 +85,8 @@ TEST(WordRows, RefusalsSayWhy) {
                           false);
     EXPECT_EQ(RefusalText(rows.Rows[0], rows.Reads[0]),
               "voltage is a float (4 bytes). A channel reads one 16-bit word, which shows no "
-              "float's value; pick an integer variable.");
+              "float's value; a 4-byte float goes onto two channels with \"Assign to CH1+CH2\" "
+              "(its context menu).");
     EXPECT_EQ(RefusalText(rows.Rows[1], rows.Reads[1]),
               "across.high is a bit-field of 8 bits that crosses the boundary of the 16-bit "
               "words a channel reads; it cannot be shown on a channel.");

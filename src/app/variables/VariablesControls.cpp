@@ -6,6 +6,7 @@
 #include "app/window/ChannelEdits.h"
 #include "app/window/WindowParts.h"
 #include "common/UserDialogs.h"
+#include "measure/DerivedTraces.h"
 #include "measure/Measurement.h"
 #include "symbols/VariableLookup.h"
 #include "symbols/VariablesFileWatch.h"
@@ -24,6 +25,7 @@
 #include <QStatusTipEvent>
 
 #include <algorithm>
+#include <string>
 
 namespace tracelet {
 
@@ -75,6 +77,17 @@ VariablesControls::VariablesControls(const WindowParts& window, Parts parts)
     window.setup.addAction(show);
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
         AttachChannel(channel, window.channels[channel]);
+    }
+    for (std::size_t first = 0; first + 1 < kChannelCount; ++first) {
+        auto* pair =
+            new QAction(QStringLiteral("Assign to CH%1+CH%2").arg(first + 1).arg(first + 2), this);
+        pair->setObjectName(QStringLiteral("AssignPairCh%1").arg(first + 1));
+        connect(pair, &QAction::triggered, this, [this, first] {
+            if (const std::optional<std::uint32_t> row = dock_->SelectedRow()) {
+                AssignPair(*row, first);
+            }
+        });
+        dock_->AddRowAction(*pair);
     }
 }
 
@@ -140,6 +153,7 @@ void VariablesControls::OpenClick() {
 }
 
 void VariablesControls::Open(const QString& path, const ElfVariables& listing) {
+    bigEndian_ = listing.BigEndian;
     dock_->Model().SetRows(BuildVariableRows(listing.Variables, listing.BigEndian));
     dock_->ShowFileName(QDir::toNativeSeparators(path));
     watch_->Watch(path);
@@ -219,6 +233,76 @@ void VariablesControls::Assign(std::uint32_t row, std::size_t channel) {
         Note(QStringLiteral("CH%1 shows %2: %3")
                  .arg(channel + 1)
                  .arg(name, QString::fromStdString(WordReadText(variable, read))));
+    }
+}
+
+void VariablesControls::AssignPair(std::uint32_t row, std::size_t first) {
+    const VariableRows& rows = dock_->Model().Rows();
+    const Variable& variable = rows.Rows[row];
+    const RowRead& read = rows.Reads[row];
+    // An integer is listed as its two halves; either of them stands for it.
+    const bool half = read.Read == WordRead::LowHalf || read.Read == WordRead::HighHalf;
+    const bool isFloat = variable.Kind == ValueKind::Float && variable.Size == 4 &&
+                         variable.MoreCount == 0 && variable.BitSize == 0;
+    std::string name = variable.Name;
+    if (half) {
+        const char* suffix = read.Read == WordRead::LowHalf ? kLowHalfSuffix : kHighHalfSuffix;
+        name.resize(name.size() - std::char_traits<char>::length(suffix));
+    }
+    const QString shown = QString::fromStdString(name);
+    if ((!half && !isFloat) || (half && variable.Kind == ValueKind::Other)) {
+        parts_.dialogs.ShowMessage(
+            QStringLiteral("A channel pair takes a 4-byte integer or a float; %1 is neither.")
+                .arg(QString::fromStdString(variable.Name)));
+        return;
+    }
+    // The halves sit at the variable's address and 2 above it, in the target's byte order.
+    const bool upperHalf = half && (read.Read == WordRead::HighHalf) != bigEndian_;
+    const std::uint64_t address = variable.Address - (upperHalf ? 2 : 0);
+    if (address % 2 != 0 || address + 2 > kLargestAddress) {
+        parts_.dialogs.ShowMessage(
+            QStringLiteral("%1 does not lie on two whole words a channel pair can read.")
+                .arg(shown));
+        return;
+    }
+    const PairType type = isFloat                                 ? PairType::Float32
+                          : variable.Kind == ValueKind::SignedInt ? PairType::Int32
+                                                                  : PairType::Uint32;
+    const std::optional<DerivedChannels> derived =
+        WithWordPair(parts_.derived.Channels(), static_cast<int>(first), type, bigEndian_, shown);
+    if (!derived) {
+        parts_.dialogs.ShowMessage(QStringLiteral(
+            "D1..D4 are all in use: turn one off in View > Derived Channels... first."));
+        return;
+    }
+    if (half) {
+        // Each half as its own row, so the channels follow them when the file is rebuilt.
+        for (const char* suffix : {kLowHalfSuffix, kHighHalfSuffix}) {
+            const std::size_t halfRow = FindVariables(rows.Rows, name + suffix).front();
+            Assign(static_cast<std::uint32_t>(halfRow),
+                   first + (rows.Reads[halfRow].WordAddress == address ? 0 : 1));
+        }
+    } else {
+        for (std::size_t c = first; c < first + 2; ++c) {
+            SetAddress(c, address + 2 * (c - first));
+            titles_[c]->SetTitle(FitTitle(name, TitleEdit::kMaxTypedLength));
+            ChannelScaling scaling = parts_.measurement.Scaling(c);
+            scaling.Signed = false;  // a float's halves are bit patterns, not numbers
+            ApplyBits({}, scaling);
+            parts_.measurement.SetScaling(c, scaling);
+            assignments_.ChannelNames[c].clear();
+        }
+        Remember();
+    }
+    parts_.derived.SetChannels(*derived);
+    for (std::size_t k = 0; k < kDerivedCount; ++k) {
+        if ((*derived)[k].Kind == DerivedKind::WordPair &&
+            (*derived)[k].FirstChannel == static_cast<int>(first)) {
+            Note(QStringLiteral("%1 reads %2 from CH%3+CH%4")
+                     .arg(DerivedName(k), shown)
+                     .arg(first + 1)
+                     .arg(first + 2));
+        }
     }
 }
 

@@ -16,6 +16,7 @@ class QMainWindow;
 namespace tracelet {
 
 class AddressEdit;
+class DerivedTraces;
 class Measurement;
 class TitleEdit;
 class UserDialogs;
@@ -29,13 +30,15 @@ struct WindowParts;
 // Setup menu's "Variables..." entry and its dock, assigning a variable to a channel (a button,
 // a double click, a drag onto the channel's group) and following the file when it is rebuilt.
 // Assigning types the address into the channel's edit and leaves it, so the address rules are
-// the ones of a typed address; typing an address by hand makes the channel forget the name.
+// the ones of a typed address; typing an address by hand makes the channel forget the name. A
+// 4-byte value goes onto a pair of channels with a derived channel reading them together.
 class VariablesControls : public QObject {
     Q_OBJECT
   public:
     struct Parts {
         Measurement& measurement;
         UserDialogs& dialogs;
+        DerivedTraces& derived;
     };
 
     // The entry goes into the Setup menu, the dock below the plot; the channels' groups take
@@ -55,6 +58,10 @@ class VariablesControls : public QObject {
     // The first channel that follows no variable and is unticked or reads address 00000000; a
     // message when there is none.
     void AssignToFree(std::uint32_t row);
+    // A 4-byte integer or a float on CH(first + 1) and the channel after it, one word each, and
+    // a derived word pair reading them as one value in the target's byte order; a message and
+    // nothing changed for any other row, or when all four derived channels are in use.
+    void AssignPair(std::uint32_t row, std::size_t first);
 
     VariablesDock* Dock() const { return dock_; }
 
@@ -81,6 +88,7 @@ class VariablesControls : public QObject {
     std::array<TitleEdit*, kChannelCount> titles_{};
     std::array<QCheckBox*, kChannelCount> boxes_{};
     VariableAssignments assignments_;
+    bool bigEndian_ = false;  // the listed file's target
 };
 
 }  // namespace tracelet

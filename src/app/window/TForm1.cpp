@@ -6,6 +6,7 @@
 #include "WindowParts.h"
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelAddress.h"
+#include "app/derived/DerivedControls.h"
 #include "app/help/TAboutBox.h"
 #include "app/help/TProtocolForm.h"
 #include "app/measure/MeasureControls.h"
@@ -520,12 +521,15 @@ void TForm1::BuildFeatures() {
                                      channelSeries_, parts_.run, parts_.plot, plotController_});
     // The axes and readouts speak the user's units; a change shows at once.
     parts_.plot.SetMeasurement(&parts_.measurement);
+    parts_.plot.SetDerived(&parts_.derived);
     connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
     new RecorderControls(window, {parts_.traces, parts_.run, parts_.dialogs, [this] {
                                       CopyTitlesToConfigs();
                                       return ExportedDescription();
                                   }});
-    variablesControls_ = new VariablesControls(window, {parts_.measurement, parts_.dialogs});
+    variablesControls_ =
+        new VariablesControls(window, {parts_.measurement, parts_.dialogs, parts_.derived});
+    new DerivedControls(window, {parts_.derived});
     auto* target = new TargetControls(
         window, {parts_.port, parts_.linkMode, parts_.run, parts_.measurement, parts_.dialogs});
     triggerControls_ = new TriggerControls(window,

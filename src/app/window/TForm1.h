@@ -6,6 +6,7 @@
 #include "common/UserDialogs.h"
 #include "files/AtomicSave.h"
 #include "files/ExportDescription.h"
+#include "measure/DerivedSeries.h"
 #include "measure/TraceSeries.h"
 #include "plot/PlotController.h"
 #include "serial/PortSettings.h"
@@ -31,6 +32,7 @@ namespace tracelet {
 
 class AcquisitionRun;
 class AddressEdit;
+class DerivedTraces;
 class ExitLineEdit;
 class MeasureControls;
 class Measurement;
@@ -73,6 +75,7 @@ class TForm1 : public QMainWindow {
         AcquisitionRun& run;
         PlotModel& plot;
         Measurement& measurement;
+        DerivedTraces& derived;
         UserDialogs& dialogs;
         QString settingsFolder;       // where config.dat is read at start and written at close
         QString measureSettingsPath;  // tracelet.ini, read at start and written at close
@@ -171,8 +174,9 @@ class TForm1 : public QMainWindow {
     void Guarded(const std::function<void()>& handler);
 
     Parts parts_;
-    // The channels as the analysis docks read them.
-    TraceSeries channelSeries_{parts_.traces, parts_.channelConfigs, parts_.measurement};
+    // The channels as the analysis docks read them: CH1..CH4, then the derived channels in use.
+    TraceSeries traceSeries_{parts_.traces, parts_.channelConfigs, parts_.measurement};
+    DerivedSeries channelSeries_{traceSeries_, parts_.derived};
     PlotController plotController_;
     QTimer Timer1;
     MeasureControls* measureControls_ = nullptr;

@@ -176,6 +176,57 @@ TEST_F(VariablesTest, RowsSayHowAWordReadsThemAndAFloatIsRefused) {
     EXPECT_FALSE(program->measurement.Scaling(0).Signed) << "the low half has no sign of its own";
 }
 
+// A 4-byte integer (either of its halves) or a float goes onto a channel pair in one action:
+// both addresses in the target's byte order and a derived word pair of its type reading them;
+// the same pair again replaces its derived channel, anything else is refused and changes nothing.
+TEST_F(VariablesTest, AFourByteValueGoesOntoAChannelPair) {
+    Start();
+    OpenElf(Fixture("variables"));
+    // The row's address as the table shows it.
+    const auto assignPair = [this](const QString& name, int first) {
+        Filter(name);
+        const int row = static_cast<int>(ShownNames().indexOf(name));
+        EXPECT_GE(row, 0) << name.toStdString();
+        SelectRow(row);
+        Action(QStringLiteral("AssignPairCh%1").arg(first))->trigger();
+        return Model().index(row, VariablesModel::Address).data().toString();
+    };
+    assignPair("position:hi", 1);
+    EXPECT_EQ(Address(1), "00404068") << "the low half, at the lower address";
+    EXPECT_EQ(Address(2), "0040406A");
+    EXPECT_EQ(Title(2), "positi~:hi");
+    EXPECT_TRUE(program->measurement.Scaling(1).Signed) << "the high half carries the sign";
+    DerivedChannel position = DefaultDerivedChannels()[0];
+    position.Kind = DerivedKind::WordPair;
+    position.FirstChannel = 0;
+    position.Type = PairType::Int32;
+    position.Title = "position";
+    EXPECT_EQ(program->derived.Channels()[0], position);
+    EXPECT_EQ(program->measurement.Settings().Variables.ChannelNames[0], "position:lo")
+        << "followed by name when the file is rebuilt";
+
+    const QString voltage = assignPair("voltage", 3);
+    EXPECT_EQ(Address(3), voltage);
+    EXPECT_EQ(Address(4).toUInt(nullptr, 16), voltage.toUInt(nullptr, 16) + 2);
+    EXPECT_EQ(program->derived.Channels()[1].Type, PairType::Float32);
+    EXPECT_EQ(program->derived.Channels()[1].FirstChannel, 2);
+    EXPECT_FALSE(program->derived.Channels()[1].HighWordFirst);
+
+    assignPair("position:lo", 3);
+    EXPECT_EQ(Address(3), "00404068");
+    EXPECT_EQ(program->derived.Channels()[1].Type, PairType::Int32) << "D2 read CH3+CH4";
+    EXPECT_FALSE(program->derived.Defined(2));
+
+    ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.MessageTexts().join(", ").toStdString();
+    const DerivedChannels before = program->derived.Channels();
+    assignPair("temperature", 2);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.MessageTexts().front(),
+              "A channel pair takes a 4-byte integer or a float; temperature is neither.");
+    EXPECT_EQ(Address(2), "0040406A");
+    EXPECT_EQ(program->derived.Channels(), before);
+}
+
 // Sorting by a column header click orders the whole listing; the filter keeps that order.
 TEST_F(VariablesTest, HeaderClickSortsAndTheFilterKeepsTheOrder) {
     Start();
