@@ -244,7 +244,7 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
     painter.restore();
 
     if (model.GetTriggerMarks()) {
-        PaintTriggerMarks(painter, model, area);
+        PaintTriggerMarks(painter, model, area, derivedAxes);
     }
 
     if (model.GetCursorActive()) {
@@ -263,7 +263,8 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
     }
 }
 
-void PlotRenderer::PaintTriggerMarks(QPainter& painter, const PlotModel& model, const QRect& area) {
+void PlotRenderer::PaintTriggerMarks(QPainter& painter, const PlotModel& model, const QRect& area,
+                                     const DerivedAxes& derivedAxes) {
     const TriggerMarks& marks = *model.GetTriggerMarks();
     painter.save();
     painter.setClipRect(area);
@@ -285,9 +286,16 @@ void PlotRenderer::PaintTriggerMarks(QPainter& painter, const PlotModel& model, 
             flag(column - kTriggerFlagPixels / 2, area.top());
         }
     }
-    if (marks.level && marks.channel < kChannelCount) {
-        const PlotAxis& axis = model.YAxisOf(model.Traces()[marks.channel]);
-        const double y = YPixels(axis, area)(*marks.level);
+    // A derived source's level lies on its own axis, which exists while the channel is defined.
+    const PlotAxis* axis = nullptr;
+    if (marks.channel < kChannelCount) {
+        axis = &model.YAxisOf(model.Traces()[marks.channel]);
+    } else if (const std::optional<PlotAxis>& derived =
+                   derivedAxes[marks.channel - kChannelCount]) {
+        axis = &*derived;
+    }
+    if (marks.level && axis != nullptr) {
+        const double y = YPixels(*axis, area)(*marks.level);
         if (y >= area.top() && y <= area.bottom()) {
             const int row = ToPixel(y);
             painter.drawLine(area.left(), row, area.right(), row);

@@ -76,7 +76,8 @@ class PlotRenderer {
     void PaintTraces(QPainter& painter, const PlotModel& model, const QRect& area,
                      const DerivedAxes& axes);
     // The trigger's event line and level line, each with a small flag.
-    void PaintTriggerMarks(QPainter& painter, const PlotModel& model, const QRect& area);
+    void PaintTriggerMarks(QPainter& painter, const PlotModel& model, const QRect& area,
+                           const DerivedAxes& derivedAxes);
     void PaintFrame(QPainter& painter, const PlotModel& model, const std::optional<QRect>& zoomBox);
 
     // The frame being painted: device pixels per logical pixel, its size and its pixels (the
