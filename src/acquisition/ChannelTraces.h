@@ -38,12 +38,16 @@ class ChannelTraces {
     void AddRepeatedPoint(double x, const SampleValues& samples, std::uint32_t count);
     void SetRingBufferSize(std::int32_t capacity);
     void Clear();
+    // How often the traces were emptied: running numbers name the same point only while this
+    // stays the same.
+    std::uint64_t Clears() const { return clears_; }
 
     void SetPointListener(PointListener* listener) { pointListener_ = listener; }
 
   private:
     std::array<ChannelTrace, kChannelCount> traces_;
     PointListener* pointListener_ = nullptr;
+    std::uint64_t clears_ = 0;
 };
 
 }  // namespace tracelet

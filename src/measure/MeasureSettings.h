@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScalingSettings.h"
+#include "SpectrumSettings.h"
 #include "TriggerSettings.h"
 #include "acquisition/TargetSettings.h"
 #include "acquisition/VariableAssignments.h"
@@ -8,12 +9,13 @@
 namespace tracelet {
 
 // What the main window keeps in tracelet.ini for the next start: the scaling and time groups,
-// the variables the channels follow, the trigger and the target's features, each group read and
-// written by its own code.
+// the variables the channels follow, the trigger, the target's features and the spectrum dock, each
+// group read and written by its own code.
 struct MeasureSettings : ScalingSettings {
     VariableAssignments Variables;
     TriggerSettings Trigger;
     TargetSettings Target;
+    SpectrumSettings Spectrum;
 
     bool operator==(const MeasureSettings&) const = default;
 };

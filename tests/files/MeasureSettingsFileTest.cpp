@@ -23,6 +23,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     EXPECT_FALSE(plainText.contains("[Variables]")) << "no ELF file used: no section";
     EXPECT_FALSE(plainText.contains("[Trigger]")) << "trigger never set up: no section";
     EXPECT_FALSE(plainText.contains("[Target]")) << "target features never on: no section";
+    EXPECT_FALSE(plainText.contains("[Spectrum]")) << "spectrum dock untouched: no section";
     plain.close();
 
     MeasureSettings settings;
@@ -44,6 +45,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
                         TriggerOrigin::TargetRecorder,
                         {4096, 65535, true}};
     settings.Target.Features = true;
+    settings.Spectrum = {5, SpectrumWindow::FlatTop, SpectrumAmplitude::Rms, SpectrumScale::Linear};
     ASSERT_TRUE(SaveMeasureSettings(path, settings));
     EXPECT_EQ(LoadMeasureSettings(path), settings);
 
@@ -55,7 +57,8 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
         "1\nAxis=maybe\n"
         "[Trigger]\nChannel=5\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n"
         "Origin=Elsewhere\nRecorderSamples=0\nRecorderDivider=65536\nRecorderMode=Normal\n"
-        "[Target]\nFeatures=yes\n");
+        "[Target]\nFeatures=yes\n"
+        "[Spectrum]\nChannel=0\nWindow=Kaiser\nAmplitude=RMS\nScale=log\n");
     file.close();
     const MeasureSettings bad = LoadMeasureSettings(path);
     EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
@@ -71,6 +74,9 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     trigger.Recorder.Normal = true;
     EXPECT_EQ(bad.Trigger, trigger) << "each bad trigger entry keeps its default alone";
     EXPECT_FALSE(bad.Target.Features) << "an unreadable flag keeps the plain link";
+    SpectrumSettings spectrum;
+    spectrum.Amplitude = SpectrumAmplitude::Rms;
+    EXPECT_EQ(bad.Spectrum, spectrum) << "each bad spectrum entry keeps its default alone";
 }
 
 // Values outside any sense are refused one by one, each with a line that says so; sensible

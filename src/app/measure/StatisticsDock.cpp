@@ -1,7 +1,6 @@
 #include "StatisticsDock.h"
 
 #include "measure/Measurement.h"
-#include "measure/SiFormat.h"
 #include "measure/TraceStatistics.h"
 
 #include <QHeaderView>
@@ -10,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tracelet {
 
@@ -49,29 +47,12 @@ StatisticsDock::StatisticsDock(const ChannelTraces& traces, const ChannelConfigs
     setWidget(content);
 }
 
-QString StatisticsDock::RangeText(const StatisticsRange& range) const {
-    // The whole samples the figures take, as the statistics count them.
-    const double first = std::ceil(range.FromX);
-    const double last = std::floor(range.ToX);
-    QString text = QStringLiteral("%1: samples %2 to %3")
-                       .arg(range.BetweenMarks ? QStringLiteral("Between the interval marks")
-                                               : QStringLiteral("The view"),
-                            QString::number(first, 'f', 0), QString::number(last, 'f', 0));
-    if (const std::optional<double> period = measurement_.TimeAxisPeriod()) {
-        text += QStringLiteral(" (%1 to %2)")
-                    .arg(FormatTime(first * *period, *period), FormatTime(last * *period, *period));
-    }
-    return text;
-}
-
 void StatisticsDock::Refresh() {
     if (isHidden()) {
         return;
     }
-    const StatisticsRange range = range_();
-    const double fromX = std::min(range.FromX, range.ToX);
-    const double toX = std::max(range.FromX, range.ToX);
-    rangeLabel_->setText(RangeText({fromX, toX, range.BetweenMarks}));
+    const AnalysisRange range = range_();
+    rangeLabel_->setText(AnalysisRangeText(range, measurement_.TimeAxisPeriod()));
     int row = 0;
     for (std::size_t c = 0; c < kChannelCount; ++c) {
         const ChannelTrace& trace = traces_[c];
@@ -79,7 +60,8 @@ void StatisticsDock::Refresh() {
             continue;
         }
         const ChannelScaling& scaling = measurement_.Scaling(c);
-        const Statistics figures = StatisticsOf(trace, PointsBetween(trace, fromX, toX), scaling);
+        const Statistics figures =
+            StatisticsOf(trace, PointsBetween(trace, range.FromX, range.ToX), scaling);
         QStringList cells{configs_[c].Title, QString::number(figures.Count)};
         if (figures.Count > 0) {
             for (double value : {figures.Min, figures.Max, figures.Mean, figures.PeakToPeak,

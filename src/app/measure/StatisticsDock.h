@@ -2,6 +2,7 @@
 
 #include "acquisition/ChannelConfig.h"
 #include "acquisition/ChannelTraces.h"
+#include "plot/AnalysisRange.h"
 
 #include <QDockWidget>
 
@@ -14,20 +15,13 @@ namespace tracelet {
 
 class Measurement;
 
-// The X range the figures cover: the view, or the stretch between the two interval marks.
-struct StatisticsRange {
-    double FromX = 0.0;
-    double ToX = 0.0;
-    bool BetweenMarks = false;
-};
-
 // The "Statistics" dock: one row per visible channel with count, min, max, mean, peak-to-peak,
 // RMS and standard deviation of its engineering values over an X range the window supplies (the
 // view, or the two interval marks). A line above the table says which range that is.
 class StatisticsDock : public QDockWidget {
     Q_OBJECT
   public:
-    using RangeSource = std::function<StatisticsRange()>;
+    using RangeSource = std::function<AnalysisRange()>;
 
     StatisticsDock(const ChannelTraces& traces, const ChannelConfigs& configs,
                    const Measurement& measurement, RangeSource range, QWidget* parent = nullptr);
@@ -39,8 +33,6 @@ class StatisticsDock : public QDockWidget {
     QLabel* RangeLabel() const { return rangeLabel_; }
 
   private:
-    QString RangeText(const StatisticsRange& range) const;
-
     const ChannelTraces& traces_;
     const ChannelConfigs& configs_;
     const Measurement& measurement_;
