@@ -1,5 +1,6 @@
 #include "PlotRenderer.h"
 
+#include "AxisMapping.h"
 #include "DevicePixels.h"
 #include "PlotColors.h"
 #include "PlotLayout.h"
@@ -25,15 +26,6 @@ constexpr int kTitlePixels = 13;
 // A raw polyline is cut this far outside the data area (and its points' Y kept within as far),
 // so that the numbers handed to the painter stay small.
 constexpr double kOutsidePixels = 1e5;
-
-// Maps axis values onto pixel positions of the data area.
-struct AxisMapping {
-    double origin;  // pixel of the axis' Min
-    double scale;   // pixels per unit, negative for Y (up is smaller pixels)
-    double min;
-
-    double operator()(double value) const { return origin + (value - min) * scale; }
-};
 
 // Clamped into lo..hi, and NaN (from an axis at the limits of double) to lo.
 double Bounded(double value, double lo, double hi) {

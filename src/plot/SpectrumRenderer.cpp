@@ -1,5 +1,6 @@
 #include "SpectrumRenderer.h"
 
+#include "AxisMapping.h"
 #include "AxisTicks.h"
 #include "PlotColors.h"
 
@@ -22,13 +23,6 @@ constexpr int kPixelsPerYTick = 40;
 // Below a peak a single-precision transform sees about 140 dB; a little more shows its floor.
 constexpr double kDecibelDepth = 160.0;
 constexpr double kDecibelStep = 20.0;
-
-struct Mapping {
-    double origin;
-    double scale;
-    double min;
-    double At(double value) const { return origin + (value - min) * scale; }
-};
 
 }  // namespace
 
@@ -75,15 +69,16 @@ void SpectrumRenderer::Paint(QPainter& painter, const QRect& area,
     const std::size_t bins = picture.Bins();
     const double lastFrequency = bins > 1 ? static_cast<double>(bins - 1) * picture.binWidth : 1.0;
     const auto [low, high] = AmplitudeRange(picture);
-    const Mapping x{static_cast<double>(data.left()), (data.width() - 1) / lastFrequency, 0.0};
-    const Mapping y{static_cast<double>(data.bottom()), -(data.height() - 1) / (high - low), low};
+    const AxisMapping x{static_cast<double>(data.left()), (data.width() - 1) / lastFrequency, 0.0};
+    const AxisMapping y{static_cast<double>(data.bottom()), -(data.height() - 1) / (high - low),
+                        low};
 
     // Grid and labels.
     const AxisTicks xTicks = AxisTicks::For(0.0, lastFrequency, data.width(), kPixelsPerXTick);
     const AxisTicks yTicks = AxisTicks::For(low, high - low, data.height(), kPixelsPerYTick);
     const QFontMetrics metrics(font_);
     for (const double tick : xTicks.values) {
-        const int px = static_cast<int>(std::lround(x.At(tick)));
+        const int px = static_cast<int>(std::lround(x(tick)));
         painter.setPen(QPen(PlotColors::Grid(), 1, Qt::DotLine));
         painter.drawLine(px, data.top(), px, data.bottom());
         painter.setPen(PlotColors::Silver());
@@ -92,7 +87,7 @@ void SpectrumRenderer::Paint(QPainter& painter, const QRect& area,
                          data.bottom() + 4 + metrics.ascent(), label);
     }
     for (const double tick : yTicks.values) {
-        const int py = static_cast<int>(std::lround(y.At(tick)));
+        const int py = static_cast<int>(std::lround(y(tick)));
         painter.setPen(QPen(PlotColors::Grid(), 1, Qt::DotLine));
         painter.drawLine(data.left(), py, data.right(), py);
         painter.setPen(PlotColors::Silver());
@@ -115,7 +110,7 @@ void SpectrumRenderer::Paint(QPainter& painter, const QRect& area,
     // Curves, clipped to the data area.
     painter.setClipRect(data);
     const auto pixelY = [&](double value) {
-        return std::clamp(y.At(value), static_cast<double>(data.top()) - 1.0,
+        return std::clamp(y(value), static_cast<double>(data.top()) - 1.0,
                           static_cast<double>(data.bottom()) + 1.0);
     };
     std::vector<QLineF> lines;
@@ -129,10 +124,9 @@ void SpectrumRenderer::Paint(QPainter& painter, const QRect& area,
         const auto width = static_cast<std::size_t>(data.width());
         if (count <= width) {
             for (std::size_t k = 1; k < count; ++k) {
-                lines.emplace_back(x.At(static_cast<double>(k - 1) * picture.binWidth),
-                                   pixelY(curve.values[k - 1]),
-                                   x.At(static_cast<double>(k) * picture.binWidth),
-                                   pixelY(curve.values[k]));
+                lines.emplace_back(
+                    x(static_cast<double>(k - 1) * picture.binWidth), pixelY(curve.values[k - 1]),
+                    x(static_cast<double>(k) * picture.binWidth), pixelY(curve.values[k]));
             }
         } else {
             // A column takes the bins whose nearest column it is (as BinAt finds them); its line

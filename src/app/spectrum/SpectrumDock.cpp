@@ -7,6 +7,7 @@
 #include "measure/Measurement.h"
 #include "measure/SiFormat.h"
 #include "plot/SpectrumView.h"
+#include "widgets/NewComboBox.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -26,14 +27,6 @@ const std::array<const char*, kSpectrumWindowCount> kWindowTexts{"Rectangular", 
                                                                  "Blackman-Harris", "Flat top"};
 // A long spectrum is not worked out more often than this share of the time.
 constexpr int kRefreshesPerCompute = 4;
-
-QComboBox* NewBox(const QString& name, const QStringList& texts, const QString& tip) {
-    auto* box = new QComboBox;
-    box->setObjectName(name);
-    box->addItems(texts);
-    box->setToolTip(tip);
-    return box;
-}
 
 }  // namespace
 
@@ -69,22 +62,23 @@ SpectrumDock::SpectrumDock(const ChannelSeries& series, Measurement& measurement
 }
 
 void SpectrumDock::BuildControls() {
-    channel_ = NewBox(QStringLiteral("SpectrumChannel"), {},
-                      QStringLiteral("The channel whose spectrum is shown, or every visible one"));
+    channel_ =
+        NewComboBox(QStringLiteral("SpectrumChannel"), {},
+                    QStringLiteral("The channel whose spectrum is shown, or every visible one"));
     QStringList windows;
     for (const char* text : kWindowTexts) {
         windows << QString::fromLatin1(text);
     }
-    window_ = NewBox(QStringLiteral("SpectrumWindow"), windows,
-                     QStringLiteral("The window the points are weighted with; flat top reads "
-                                    "amplitudes exactly, the others part sines better"));
-    amplitude_ =
-        NewBox(QStringLiteral("SpectrumAmplitude"), {QStringLiteral("Peak"), QStringLiteral("RMS")},
-               QStringLiteral("A sine's amplitude as its peak or as its RMS"));
-    scale_ =
-        NewBox(QStringLiteral("SpectrumScale"), {QStringLiteral("Linear"), QStringLiteral("dB")},
-               QStringLiteral("Amplitudes in the channel's unit, or in decibels of its full "
-                              "scale (dBFS) or of one unit"));
+    window_ = NewComboBox(QStringLiteral("SpectrumWindow"), windows,
+                          QStringLiteral("The window the points are weighted with; flat top reads "
+                                         "amplitudes exactly, the others part sines better"));
+    amplitude_ = NewComboBox(QStringLiteral("SpectrumAmplitude"),
+                             {QStringLiteral("Peak"), QStringLiteral("RMS")},
+                             QStringLiteral("A sine's amplitude as its peak or as its RMS"));
+    scale_ = NewComboBox(
+        QStringLiteral("SpectrumScale"), {QStringLiteral("Linear"), QStringLiteral("dB")},
+        QStringLiteral("Amplitudes in the channel's unit, or in decibels of its full "
+                       "scale (dBFS) or of one unit"));
     export_ = new QPushButton(QStringLiteral("Export CSV..."));
     export_->setObjectName(QStringLiteral("SpectrumExportCsv"));
     export_->setToolTip(QStringLiteral("The spectrum as shown, one row per frequency"));

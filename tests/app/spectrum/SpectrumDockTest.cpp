@@ -86,19 +86,6 @@ TEST_F(SpectrumDockTest, SquareWaveExportsItsHarmonicsAndTheChoicesAreKept) {
         << peak->text().toStdString();
     EXPECT_TRUE(peak->text().endsWith(" rms"));
 
-    auto* view = Find<SpectrumView>("SpectrumView");
-    const QRect data = SpectrumRenderer::DataArea(view->rect());
-    const QPoint atFundamental(
-        data.left() + static_cast<int>(std::lround((data.width() - 1) * 20.0 / 4000.0)),
-        data.center().y());
-    ASSERT_EQ(view->BinAt(atFundamental), std::optional<std::size_t>(20));
-    QMouseEvent move(QEvent::MouseMove, atFundamental, view->mapToGlobal(atFundamental),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    EXPECT_TRUE(
-        Find<QLabel>("SpectrumReadout")->text().startsWith("0.0025 cycles/sample   CH2 9003."))
-        << Find<QLabel>("SpectrumReadout")->text().toStdString();
-
     const QString path = folder.filePath("spectrum.csv");
     dialogs.QueueFileAnswer(path);
     Find<QPushButton>("SpectrumExportCsv")->click();
@@ -113,6 +100,21 @@ TEST_F(SpectrumDockTest, SquareWaveExportsItsHarmonicsAndTheChoicesAreKept) {
     EXPECT_NEAR(row(60)[1].toDouble() / fundamental, 1.0 / 3.0, 2e-3);
     EXPECT_NEAR(row(100)[1].toDouble() / fundamental, 1.0 / 5.0, 2e-3);
     EXPECT_LT(row(40)[1].toDouble() / fundamental, 1e-3);
+
+    // The pointer over the view's middle reads the bin nearest to it, as exported.
+    auto* view = Find<SpectrumView>("SpectrumView");
+    const QPoint middle = SpectrumRenderer::DataArea(view->rect()).center();
+    const std::optional<std::size_t> bin = view->BinAt(middle);
+    ASSERT_TRUE(bin);
+    EXPECT_NEAR(static_cast<double>(*bin), 2000.0, 4000.0 / view->width());
+    QMouseEvent move(QEvent::MouseMove, middle, view->mapToGlobal(middle), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    const QStringList at = row(static_cast<int>(*bin));
+    EXPECT_EQ(Find<QLabel>("SpectrumReadout")->text(),
+              QStringLiteral("%1 cycles/sample   CH2 %2 rms")
+                  .arg(QString::number(at[0].toDouble(), 'g', 6),
+                       QString::number(at[1].toDouble(), 'g', 5)));
 
     CloseProgram();
     const SpectrumSettings kept = LoadMeasureSettings(MeasureSettingsPath()).Spectrum;
@@ -149,7 +151,12 @@ TEST_F(SpectrumDockTest, ARangeWithAFailedFrameTestIsMarked) {
         }
         frames.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
-    pty.Send(frames + QByteArray(1, '\0'));
+    frames += QByteArray(1, '\0');
+    // In pieces the pty takes whole, while the window reads them.
+    for (qsizetype at = 0; at < frames.size(); at += 1000) {
+        pty.Send(frames.mid(at, 1000));
+        QTest::qWait(25);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return program->traces.GetCount() >= first + 2000; }, 5000));
     Button("Stop")->click();
     EXPECT_EQ(program->traces.GetCount(), first + 2000);
