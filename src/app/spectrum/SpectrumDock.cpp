@@ -52,11 +52,7 @@ SpectrumDock::SpectrumDock(const ChannelSeries& series, Measurement& measurement
     // A scaling, a period or the dock's own settings changed: everything is worked out again.
     connect(&measurement_, &Measurement::Changed, this, [this] {
         basis_.reset();
-        const SpectrumSettings& settings = measurement_.Settings().Spectrum;
-        window_->setCurrentIndex(static_cast<int>(settings.Window));
-        amplitude_->setCurrentIndex(static_cast<int>(settings.Amplitude));
-        scale_->setCurrentIndex(static_cast<int>(settings.Scale));
-        listedTitles_.clear();
+        ShowSettings();
         Refresh();
     });
 }
@@ -82,10 +78,7 @@ void SpectrumDock::BuildControls() {
     export_ = new QPushButton(QStringLiteral("Export CSV..."));
     export_->setObjectName(QStringLiteral("SpectrumExportCsv"));
     export_->setToolTip(QStringLiteral("The spectrum as shown, one row per frequency"));
-    const SpectrumSettings& settings = measurement_.Settings().Spectrum;
-    window_->setCurrentIndex(static_cast<int>(settings.Window));
-    amplitude_->setCurrentIndex(static_cast<int>(settings.Amplitude));
-    scale_->setCurrentIndex(static_cast<int>(settings.Scale));
+    ShowSettings();
     for (QComboBox* box : {channel_, window_, amplitude_, scale_}) {
         connect(box, &QComboBox::activated, this, &SpectrumDock::PickSettings);
     }
@@ -141,10 +134,17 @@ void SpectrumDock::ListChannels() {
     for (int c = 0; c < titles.size(); ++c) {
         channel_->addItem(titles[c], c);
     }
+    ShowSettings();
+}
+
+void SpectrumDock::ShowSettings() {
+    const SpectrumSettings& settings = measurement_.Settings().Spectrum;
     // A channel that is not there (yet) shows every visible one; the choice is kept for when it
     // comes back.
-    const int chosen = channel_->findData(measurement_.Settings().Spectrum.Channel);
-    channel_->setCurrentIndex(std::max(chosen, 0));
+    channel_->setCurrentIndex(std::max(channel_->findData(settings.Channel), 0));
+    window_->setCurrentIndex(static_cast<int>(settings.Window));
+    amplitude_->setCurrentIndex(static_cast<int>(settings.Amplitude));
+    scale_->setCurrentIndex(static_cast<int>(settings.Scale));
 }
 
 std::vector<int> SpectrumDock::ChosenChannels() const {

@@ -68,6 +68,8 @@ class SpectrumDock : public QDockWidget {
     void BuildControls();
     // The channel list again when channels came or went or were renamed.
     void ListChannels();
+    // The settings in force into the controls (a workspace, the next start).
+    void ShowSettings();
     std::vector<int> ChosenChannels() const;
     void PickSettings();
     void Compute(const Basis& basis);
