@@ -461,6 +461,7 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
           ">CH3...",
           ">CH4...",
           "Statistics",
+          "Spectrum",
           "&Trigger"}},
         {"Tools", {"DAzo &Assistant", "&Calc", "&Notepad"}},
         {"&Help", {"&About...", "Communication Protocol"}},
