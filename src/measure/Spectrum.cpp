@@ -135,19 +135,34 @@ void SpectrumAnalyser::Prepare(std::size_t length, SpectrumWindow window) {
     const CosineSum sum = CoefficientsOf(window);
     plan_->weights.resize(length);
     const double step = 2.0 * std::numbers::pi / static_cast<double>(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        // cos(m t) from cos(t) by the recurrence of Chebyshev: one cosine a point.
-        const double first = std::cos(step * static_cast<double>(i));
+    // The window is even about the middle: the second half mirrors the first. cos(t) and sin(t)
+    // step on by a rotation, set right from the library every kAnchorPoints points so that no
+    // rounding piles up; cos(m t) follows from cos(t) by the recurrence of Chebyshev. The
+    // library's cosine costs far more than a rotation, most of all in a process that paints.
+    constexpr std::size_t kAnchorPoints = 1024;
+    const double stepCos = std::cos(step);
+    const double stepSin = std::sin(step);
+    double cosine = 1.0;
+    double sine = 0.0;
+    for (std::size_t i = 0; i <= length / 2; ++i) {
+        if (i % kAnchorPoints == 0) {
+            cosine = std::cos(step * static_cast<double>(i));
+            sine = std::sin(step * static_cast<double>(i));
+        }
         double before = 1.0;
-        double current = first;
+        double current = cosine;
         double weight = sum.c[0];
         for (std::size_t m = 1; m < sum.terms; ++m) {
             weight += sum.c[m] * current;
-            const double next = 2.0 * first * current - before;
+            const double next = 2.0 * cosine * current - before;
             before = current;
             current = next;
         }
         plan_->weights[i] = weight;
+        plan_->weights[(length - i) % length] = weight;
+        const double rotated = cosine * stepCos - sine * stepSin;
+        sine = sine * stepCos + cosine * stepSin;
+        cosine = rotated;
     }
     plan_->weighted = true;
     plan_->window = window;
