@@ -60,6 +60,7 @@ bool AcquisitionRun::Start(const std::array<bool, kChannelCount>& ticked,
     bytesReceived_ = 0;
     framesDecoded_ = 0;
     failedBeforeRun_ = decoder_.FailedTests();
+    failedTestsSeen_ = failedBeforeRun_;
     join_.reset();
     joinCandidate_.reset();
     if (!port_.OpenPort()) {
@@ -129,16 +130,18 @@ void AcquisitionRun::PollTick() {
         if (link_ != nullptr && link_->TakeSample(*samples, decoder_.FailedTests())) {
             continue;
         }
-        if (!join_) {
-            // The frame was complete before this byte, its successor's first.
-            NoteFrameWhileJoining(bytesReceived_ + i);
-        }
+        MarkFailedTests(traces_[0].AppendedSinceClear() + frames);
         if (liveHeld_) {
             ++held;
         } else {
             staging[frames++] = *samples;
         }
+        if (!join_) {
+            // The frame was complete before this byte, its successor's first.
+            NoteFrameWhileJoining(bytesReceived_ + i);
+        }
     }
+    MarkFailedTests(traces_[0].AppendedSinceClear() + frames);
     bytesReceived_ += received;
     const bool limitReached = frameLimit_ > 0 && framesDecoded_ + frames >= frameLimit_;
     if (limitReached) {
@@ -161,6 +164,16 @@ void AcquisitionRun::HandOnReply() {
     if (const auto reply = decoder_.TakeReply()) {
         link_->HandleReply(*reply, decoder_.FailedTests());
     }
+}
+
+void AcquisitionRun::MarkFailedTests(std::uint64_t sequence) {
+    const std::uint64_t failed = decoder_.FailedTests();
+    // Before the join the failures are the cost of finding the first frame, not a lost one; while
+    // a burst is shown the traces hold no live points.
+    if (failed != failedTestsSeen_ && join_ && !liveHeld_) {
+        failedTestsAt_.Mark(traces_.Clears(), sequence, traces_[0].FirstSequence());
+    }
+    failedTestsSeen_ = failed;
 }
 
 void AcquisitionRun::NoteFrameWhileJoining(std::uint64_t bytesUpToIt) {

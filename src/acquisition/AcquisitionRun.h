@@ -2,6 +2,7 @@
 
 #include "ChannelConfig.h"
 #include "ChannelTraces.h"
+#include "FailedTestMarks.h"
 #include "FrameDecoder.h"
 #include "LinkProtocol.h"
 
@@ -78,6 +79,8 @@ class AcquisitionRun : public QObject {
     std::uint64_t FailedTests() const { return decoder_.FailedTests() - failedBeforeRun_; }
     // Nothing until the run's first two frames with no failed test between them were decoded.
     const std::optional<StreamJoin>& Join() const { return join_; }
+    // Where tests failed among the points of live frames, once the stream was joined.
+    const FailedTestMarks& FailedTestsAt() const { return failedTestsAt_; }
 
     // Ends the run as STOP does once this many frames have been appended (0: no limit). Frames
     // decoded past the limit in the same tick are not appended.
@@ -94,6 +97,8 @@ class AcquisitionRun : public QObject {
     void HandleDeviceLost(const QString& displayName);
     void NoteFrameWhileJoining(std::uint64_t bytesUpToIt);
     void HandOnReply();
+    // Marks a failed test since the last look before the live point `sequence`.
+    void MarkFailedTests(std::uint64_t sequence);
 
     ChannelTraces& traces_;
     ChannelConfigs& configs_;
@@ -113,6 +118,8 @@ class AcquisitionRun : public QObject {
     std::uint64_t failedBeforeRun_ = 0;
     std::optional<StreamJoin> join_;
     std::optional<StreamJoin> joinCandidate_;
+    FailedTestMarks failedTestsAt_;
+    std::uint64_t failedTestsSeen_ = 0;
 };
 
 }  // namespace tracelet

@@ -47,12 +47,14 @@ void ChannelTraces::SetRingBufferSize(std::int32_t capacity) {
     for (auto& trace : traces_) {
         trace.SetRingBufferSize(capacity);
     }
+    ++clears_;
 }
 
 void ChannelTraces::Clear() {
     for (auto& trace : traces_) {
         trace.Clear();
     }
+    ++clears_;
 }
 
 }  // namespace tracelet

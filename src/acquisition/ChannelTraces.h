@@ -46,6 +46,9 @@ class ChannelTraces {
     void AddRepeatedPoint(double x, const SampleValues& samples, std::uint32_t count);
     void SetRingBufferSize(std::int32_t capacity);
     void Clear();
+    // How often the traces were emptied: running numbers name the same point only while this
+    // stays the same.
+    std::uint64_t Clears() const { return clears_; }
 
     // Listeners hear of the points in the order they were added.
     void AddPointListener(PointListener* listener);
@@ -54,6 +57,7 @@ class ChannelTraces {
   private:
     std::array<ChannelTrace, kChannelCount> traces_;
     std::vector<PointListener*> pointListeners_;
+    std::uint64_t clears_ = 0;
 };
 
 }  // namespace tracelet

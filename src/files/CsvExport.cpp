@@ -28,17 +28,6 @@ constexpr qsizetype kChunkSize = 64 * 1024;
 // 24 characters each, with separators, and the burst number.
 constexpr qsizetype kMaxRowSize = 320 + 10 * (kMaxCsvValueSize + 1) + 1;
 
-QByteArray CsvField(const QString& text) {
-    QByteArray field = text.toUtf8();
-    if (field.contains(',') || field.contains('"') || field.contains('\n') ||
-        field.contains('\r')) {
-        field.replace("\"", "\"\"");
-        field.prepend('"');
-        field.append('"');
-    }
-    return field;
-}
-
 QString ColumnName(const ChannelConfig& config, const ChannelScaling& scaling) {
     QString name = config.Title;
     if (!scaling.Unit.isEmpty()) {
@@ -108,6 +97,17 @@ double CsvTime::At(double x) const {
         return exponent_ < 0 ? scaled / power : scaled * power;
     }
     return x * period_;
+}
+
+QByteArray CsvField(const QString& text) {
+    QByteArray field = text.toUtf8();
+    if (field.contains(',') || field.contains('"') || field.contains('\n') ||
+        field.contains('\r')) {
+        field.replace("\"", "\"\"");
+        field.prepend('"');
+        field.append('"');
+    }
+    return field;
 }
 
 char* FormatCsvValue(char* first, char* last, const ChannelScaling& scaling, std::int16_t word) {

@@ -19,6 +19,9 @@ inline constexpr int kMaxCsvValueSize = 24;
 // The last column of a recording of recorder bursts.
 inline constexpr char kCsvBurstColumn[] = "burst";
 
+// A header cell in UTF-8, quoted when it holds a comma, a quote or a line break.
+QByteArray CsvField(const QString& text);
+
 // A channel's value as a row holds it: the word itself unless the channel is scaled, else the
 // shortest text that reads back as the engineering value exactly. Writes from first, returns the
 // end; at most kMaxCsvValueSize characters.

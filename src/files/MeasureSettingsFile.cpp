@@ -17,19 +17,20 @@ MeasureSettings ReadMeasureSettings(const QSettings& ini, const QString& shownPa
     settings.Trigger = ReadTriggerSettings(ini);
     settings.Target = ReadTargetSettings(ini);
     settings.Derived = ReadDerivedSettings(ini, shownPath, IniRefusals(refused));
+    settings.Spectrum = ReadSpectrumSettings(ini);
     return settings;
 }
 
 QByteArray MeasureSettingsIni(const MeasureSettings& settings) {
     return ScalingSettingsIni(settings) + VariableAssignmentsIni(settings.Variables) +
            TriggerSettingsIni(settings.Trigger) + TargetSettingsIni(settings.Target) +
-           DerivedSettingsIni(settings.Derived);
+           DerivedSettingsIni(settings.Derived) + SpectrumSettingsIni(settings.Spectrum);
 }
 
 bool IsMeasureSettingsGroup(QStringView group) {
     return IsScalingSettingsGroup(group) || IsVariableAssignmentsGroup(group) ||
            IsTriggerSettingsGroup(group) || IsTargetSettingsGroup(group) ||
-           IsDerivedSettingsGroup(group);
+           IsDerivedSettingsGroup(group) || IsSpectrumSettingsGroup(group);
 }
 
 MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused) {

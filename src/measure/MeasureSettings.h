@@ -2,6 +2,7 @@
 
 #include "DerivedChannel.h"
 #include "ScalingSettings.h"
+#include "SpectrumSettings.h"
 #include "TriggerSettings.h"
 #include "acquisition/TargetSettings.h"
 #include "acquisition/VariableAssignments.h"
@@ -9,13 +10,14 @@
 namespace tracelet {
 
 // What the main window keeps in tracelet.ini for the next start: the scaling and time groups,
-// the variables the channels follow, the trigger, the target's features and the derived channels,
-// each group read and written by its own code.
+// the variables the channels follow, the trigger, the target's features, the derived channels and
+// the spectrum dock, each group read and written by its own code.
 struct MeasureSettings : ScalingSettings {
     VariableAssignments Variables;
     TriggerSettings Trigger;
     TargetSettings Target;
     DerivedChannels Derived = DefaultDerivedChannels();
+    SpectrumSettings Spectrum;
 
     bool operator==(const MeasureSettings&) const = default;
 };

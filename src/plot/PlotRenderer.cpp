@@ -1,5 +1,6 @@
 #include "PlotRenderer.h"
 
+#include "AxisMapping.h"
 #include "DevicePixels.h"
 #include "PlotColors.h"
 #include "PlotLayout.h"
@@ -32,15 +33,6 @@ constexpr double kOutsidePixels = 1e5;
 // and below; a flat line gets a span of this share of its value.
 constexpr double kFittedMarginShare = 0.05;
 constexpr double kFlatSpanShare = 0.2;
-
-// Maps axis values onto pixel positions of the data area.
-struct AxisMapping {
-    double origin;  // pixel of the axis' Min
-    double scale;   // pixels per unit, negative for Y (up is smaller pixels)
-    double min;
-
-    double operator()(double value) const { return origin + (value - min) * scale; }
-};
 
 // Clamped into lo..hi, and NaN (from an axis at the limits of double) to lo.
 double Bounded(double value, double lo, double hi) {

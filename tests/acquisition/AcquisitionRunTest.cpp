@@ -133,6 +133,31 @@ TEST_F(AcquisitionRunTest, StopKeepsTheDataAndTheNextRunStartsAfresh) {
     EXPECT_EQ(traces[0].GetDataY(1000), 9.0);
 }
 
+// A frame that fails its test is marked before the point that follows it; the failed tests of
+// joining a target already sending are not, and a new run forgets the marks.
+TEST_F(AcquisitionRunTest, FailedTestsAreMarkedWhereTheyHappened) {
+    mode = LinkMode::Crc16;
+    ASSERT_TRUE(StartRun());
+    pty.ReceiveAtLeast(18);
+    QByteArray lost = Frame(mode, {4, 4, 4, 4});
+    lost[3] = static_cast<char>(lost[3] ^ 0x10);
+    pty.Send(QByteArray("\x05\x06\x07", 3) + Frame(mode, {1, 1, 1, 1}) + Frame(mode, {2, 2, 2, 2}) +
+             Frame(mode, {3, 3, 3, 3}) + lost + Frame(mode, {5, 5, 5, 5}) +
+             Frame(mode, {6, 6, 6, 6}) + QByteArray(1, '\0'));
+    ASSERT_TRUE(WaitForCount(1005));
+    ASSERT_EQ(traces[0].GetDataY(1003), 5.0) << "points 1000..1004 hold frames 1, 2, 3, 5, 6";
+    EXPECT_GT(run.FailedTests(), 0u);
+    const FailedTestMarks& marks = run.FailedTestsAt();
+    EXPECT_TRUE(marks.Within(traces.Clears(), 1002, 1004)) << "frame 4 was lost between 3 and 5";
+    EXPECT_TRUE(marks.Within(traces.Clears(), 900, 1005));
+    EXPECT_FALSE(marks.Within(traces.Clears(), 1003, 1005));
+    EXPECT_FALSE(marks.Within(traces.Clears(), 999, 1003)) << "joining costs no mark";
+    run.Stop();
+
+    ASSERT_TRUE(StartRun());
+    EXPECT_FALSE(run.FailedTestsAt().Within(traces.Clears(), 900, 1005));
+}
+
 TEST_F(AcquisitionRunTest, DeviceLossStopsTheRunAndKeepsThePoints) {
     QSignalSpy running(&run, &AcquisitionRun::RunningChanged);
     ASSERT_TRUE(StartRun());

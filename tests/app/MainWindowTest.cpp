@@ -461,6 +461,7 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
           ">CH3...",
           ">CH4...",
           "Statistics",
+          "Spectrum",
           "&Derived Channels...",
           "&Trigger"}},
         {"Tools", {"DAzo &Assistant", "&Calc", "&Notepad"}},

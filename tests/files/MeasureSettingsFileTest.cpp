@@ -25,6 +25,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     EXPECT_FALSE(plainText.contains("[Trigger]")) << "trigger never set up: no section";
     EXPECT_FALSE(plainText.contains("[Target]")) << "target features never on: no section";
     EXPECT_FALSE(plainText.contains("[Derived]")) << "no derived channel: no section";
+    EXPECT_FALSE(plainText.contains("[Spectrum]")) << "spectrum dock untouched: no section";
     plain.close();
 
     MeasureSettings settings;
@@ -56,6 +57,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     settings.Derived[2].Expression = QStringLiteral("max(CH1, D1) / 2 + (CH2 == 3)");
     settings.Derived[2].Unit = QStringLiteral("\u00b0C");
     settings.Derived[3].Title = QStringLiteral("kept while off");
+    settings.Spectrum = {5, SpectrumWindow::FlatTop, SpectrumAmplitude::Rms, SpectrumScale::Linear};
     ASSERT_TRUE(SaveMeasureSettings(path, settings));
     EXPECT_EQ(LoadMeasureSettings(path), settings);
 
@@ -67,7 +69,8 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
         "1\nAxis=maybe\n"
         "[Trigger]\nChannel=9\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n"
         "Origin=Elsewhere\nRecorderSamples=0\nRecorderDivider=65536\nRecorderMode=Normal\n"
-        "[Target]\nFeatures=yes\n");
+        "[Target]\nFeatures=yes\n"
+        "[Spectrum]\nChannel=0\nWindow=Kaiser\nAmplitude=RMS\nScale=log\n");
     file.close();
     const MeasureSettings bad = LoadMeasureSettings(path);
     EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
@@ -83,6 +86,9 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     trigger.Recorder.Normal = true;
     EXPECT_EQ(bad.Trigger, trigger) << "each bad trigger entry keeps its default alone";
     EXPECT_FALSE(bad.Target.Features) << "an unreadable flag keeps the plain link";
+    SpectrumSettings spectrum;
+    spectrum.Amplitude = SpectrumAmplitude::Rms;
+    EXPECT_EQ(bad.Spectrum, spectrum) << "each bad spectrum entry keeps its default alone";
 }
 
 // Values outside any sense are refused one by one, each with a line that says so; sensible

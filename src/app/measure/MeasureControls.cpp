@@ -7,6 +7,7 @@
 #include "app/window/WindowParts.h"
 #include "measure/Measurement.h"
 #include "measure/SiFormat.h"
+#include "plot/AnalysisRange.h"
 #include "plot/PlotController.h"
 #include "plot/PlotModel.h"
 
@@ -38,8 +39,8 @@ MeasureControls::MeasureControls(const WindowParts& window, Parts parts)
       timeAxis_(new QAction(QStringLiteral("&Time Axis"), this)),
       samplePeriod_(new QAction(QStringLiteral("Sample &Period..."), this)),
       statistics_(new StatisticsDock(
-          parts.traces, parts.series, parts.measurement, [this] { return StatisticsRangeNow(); },
-          &window.window)),
+          parts.traces, parts.series, parts.measurement,
+          [this] { return AnalysisRangeNow(parts_.plot, parts_.plotController); }, &window.window)),
       linkPanel_(new QLabel),
       timeReadout_(new QLabel),
       derivedReadout_(new QLabel),
@@ -226,14 +227,6 @@ void MeasureControls::Refresh() {
         linkPanel_->setStyleSheet(link.Unhealthy() ? QStringLiteral("color: #d00000;") : QString());
     }
     statistics_->Refresh();
-}
-
-StatisticsRange MeasureControls::StatisticsRangeNow() const {
-    if (const auto marks = parts_.plotController.IntervalMarks()) {
-        return {marks->first, marks->second, true};
-    }
-    const PlotAxis& x = parts_.plot.XAxis();
-    return {x.Min(), x.Max(), false};
 }
 
 }  // namespace tracelet

@@ -77,8 +77,6 @@ class MeasureControls : public QObject {
     void Refresh();
     void ShowTimes();
     void FitReadout(std::size_t channel);
-    // Both interval marks when set, else the X range in view.
-    StatisticsRange StatisticsRangeNow() const;
 
     Parts parts_;
     QAction* timeAxis_;

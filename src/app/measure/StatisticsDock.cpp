@@ -1,7 +1,6 @@
 #include "StatisticsDock.h"
 
 #include "measure/Measurement.h"
-#include "measure/SiFormat.h"
 #include "measure/TraceStatistics.h"
 
 #include <QHeaderView>
@@ -10,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tracelet {
 
@@ -49,35 +47,18 @@ StatisticsDock::StatisticsDock(const ChannelTraces& traces, const ChannelSeries&
     setWidget(content);
 }
 
-QString StatisticsDock::RangeText(const StatisticsRange& range) const {
-    // The whole samples the figures take, as the statistics count them.
-    const double first = std::ceil(range.FromX);
-    const double last = std::floor(range.ToX);
-    QString text = QStringLiteral("%1: samples %2 to %3")
-                       .arg(range.BetweenMarks ? QStringLiteral("Between the interval marks")
-                                               : QStringLiteral("The view"),
-                            QString::number(first, 'f', 0), QString::number(last, 'f', 0));
-    if (const std::optional<double> period = measurement_.TimeAxisPeriod()) {
-        text += QStringLiteral(" (%1 to %2)")
-                    .arg(FormatTime(first * *period, *period), FormatTime(last * *period, *period));
-    }
-    return text;
-}
-
 void StatisticsDock::Refresh() {
     if (isHidden()) {
         return;
     }
-    const StatisticsRange range = range_();
-    const double fromX = std::min(range.FromX, range.ToX);
-    const double toX = std::max(range.FromX, range.ToX);
-    rangeLabel_->setText(RangeText({fromX, toX, range.BetweenMarks}));
+    const AnalysisRange range = range_();
+    rangeLabel_->setText(AnalysisRangeText(range, measurement_.TimeAxisPeriod()));
     int row = 0;
     for (int c = 0; c < series_.Count(); ++c) {
         if (!series_.Visible(c)) {
             continue;
         }
-        const Statistics figures = FiguresOf(c, fromX, toX);
+        const Statistics figures = FiguresOf(c, range);
         QString count = QString::number(figures.Count);
         if (figures.NotANumber > 0) {
             count += QStringLiteral(", not a number: %1").arg(figures.NotANumber);
@@ -95,14 +76,15 @@ void StatisticsDock::Refresh() {
     table_->setRowCount(row);
 }
 
-Statistics StatisticsDock::FiguresOf(int channel, double fromX, double toX) {
+Statistics StatisticsDock::FiguresOf(int channel, const AnalysisRange& range) {
     if (channel < static_cast<int>(kChannelCount)) {
         const auto c = static_cast<std::size_t>(channel);
         const ChannelTrace& trace = traces_[c];
-        return StatisticsOf(trace, PointsBetween(trace, fromX, toX), measurement_.Scaling(c));
+        return StatisticsOf(trace, PointsBetween(trace, range.FromX, range.ToX),
+                            measurement_.Scaling(c));
     }
     values_.clear();
-    series_.AppendValues(channel, series_.Between(fromX, toX), values_);
+    series_.AppendValues(channel, series_.Between(range.FromX, range.ToX), values_);
     ValueSums sums;
     sums.Add(values_);
     return sums.Result();

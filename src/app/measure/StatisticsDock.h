@@ -2,6 +2,7 @@
 
 #include "acquisition/ChannelTraces.h"
 #include "measure/ChannelSeries.h"
+#include "plot/AnalysisRange.h"
 
 #include <QDockWidget>
 
@@ -15,13 +16,6 @@ namespace tracelet {
 
 class Measurement;
 
-// The X range the figures cover: the view, or the stretch between the two interval marks.
-struct StatisticsRange {
-    double FromX = 0.0;
-    double ToX = 0.0;
-    bool BetweenMarks = false;
-};
-
 // The "Statistics" dock: one row per visible channel, derived ones included, with count, min, max,
 // mean, peak-to-peak, RMS and standard deviation of its engineering values over an X range the
 // window supplies (the view, or the two interval marks). A line above the table says which range
@@ -29,7 +23,7 @@ struct StatisticsRange {
 class StatisticsDock : public QDockWidget {
     Q_OBJECT
   public:
-    using RangeSource = std::function<StatisticsRange()>;
+    using RangeSource = std::function<AnalysisRange()>;
 
     StatisticsDock(const ChannelTraces& traces, const ChannelSeries& series,
                    const Measurement& measurement, RangeSource range, QWidget* parent = nullptr);
@@ -41,10 +35,9 @@ class StatisticsDock : public QDockWidget {
     QLabel* RangeLabel() const { return rangeLabel_; }
 
   private:
-    QString RangeText(const StatisticsRange& range) const;
     // Channel c's figures over the range: exact sums of the words for CH1..CH4, the values for a
     // derived channel.
-    Statistics FiguresOf(int channel, double fromX, double toX);
+    Statistics FiguresOf(int channel, const AnalysisRange& range);
     void ShowRow(int row, const QStringList& cells);
 
     const ChannelTraces& traces_;

@@ -6,6 +6,7 @@
 #include "app/window/WindowParts.h"
 #include "common/UserDialogs.h"
 #include "measure/Measurement.h"
+#include "widgets/NewComboBox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,14 +41,6 @@ QString StatusText(TriggerStatus status) {
             return QStringLiteral("Triggered");
     }
     return {};
-}
-
-QComboBox* NewCombo(const QString& name, const QStringList& entries, const QString& hint) {
-    auto* combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->addItems(entries);
-    combo->setToolTip(hint);
-    return combo;
 }
 
 ExitLineEdit* NewNumberEdit(const QString& name, double value, const QString& hint) {
@@ -94,18 +87,19 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     bar_->hide();
 
     const TriggerSettings& settings = display_.Settings();
-    origin_ = NewCombo(QStringLiteral("TriggerOrigin"), {"PC", "Target recorder"},
-                       QStringLiteral("Where the trigger acts: on the frames the PC receives, or "
-                                      "in the target's recorder at every call of its monitor"));
+    origin_ =
+        NewComboBox(QStringLiteral("TriggerOrigin"), {"PC", "Target recorder"},
+                    QStringLiteral("Where the trigger acts: on the frames the PC receives, or "
+                                   "in the target's recorder at every call of its monitor"));
     origin_->setCurrentIndex(static_cast<int>(settings.Origin));
-    source_ = NewCombo(QStringLiteral("TriggerSource"), {"CH1", "CH2", "CH3", "CH4"},
-                       QStringLiteral("The channel whose edges trigger"));
+    source_ = NewComboBox(QStringLiteral("TriggerSource"), {"CH1", "CH2", "CH3", "CH4"},
+                          QStringLiteral("The channel whose edges trigger"));
     for (std::size_t k = 0; k < kDerivedCount; ++k) {
         source_->addItem(DerivedName(k));
     }
     source_->setCurrentIndex(settings.Channel);
-    edge_ = NewCombo(QStringLiteral("TriggerEdge"), {"Rising", "Falling", "Either"},
-                     QStringLiteral("The direction of the crossing that triggers"));
+    edge_ = NewComboBox(QStringLiteral("TriggerEdge"), {"Rising", "Falling", "Either"},
+                        QStringLiteral("The direction of the crossing that triggers"));
     edge_->setCurrentIndex(static_cast<int>(settings.Edge));
     level_ = NewNumberEdit(QStringLiteral("TriggerLevel"), settings.Level,
                            QStringLiteral("The level to cross, in the channel's units"));
@@ -121,9 +115,9 @@ void TriggerControls::BuildBar(QMainWindow& window) {
     pre_->setSuffix(QStringLiteral(" %"));
     pre_->setValue(static_cast<int>(std::lround(settings.PrePercent)));
     pre_->setToolTip(QStringLiteral("The share of the screen width shown before the event"));
-    mode_ = NewCombo(QStringLiteral("TriggerMode"), {"Auto", "Normal", "Single"},
-                     QStringLiteral("Auto scrolls while no edge comes; Normal only shows edges; "
-                                    "Single holds the first edge after Arm"));
+    mode_ = NewComboBox(QStringLiteral("TriggerMode"), {"Auto", "Normal", "Single"},
+                        QStringLiteral("Auto scrolls while no edge comes; Normal only shows edges; "
+                                       "Single holds the first edge after Arm"));
     mode_->setCurrentIndex(static_cast<int>(settings.Mode));
     auto* arm = new QPushButton(QStringLiteral("Arm"));
     arm->setObjectName(QStringLiteral("TriggerArm"));

@@ -11,6 +11,7 @@
 #include "app/help/TProtocolForm.h"
 #include "app/measure/MeasureControls.h"
 #include "app/recording/RecorderControls.h"
+#include "app/spectrum/SpectrumControls.h"
 #include "app/target/TargetControls.h"
 #include "app/target/WriteControls.h"
 #include "app/trigger/TriggerControls.h"
@@ -527,6 +528,8 @@ void TForm1::BuildFeatures() {
                                       CopyTitlesToConfigs();
                                       return ExportedDescription();
                                   }});
+    new SpectrumControls(window, {channelSeries_, parts_.measurement, parts_.dialogs, parts_.traces,
+                                  parts_.run, parts_.plot, plotController_});
     variablesControls_ =
         new VariablesControls(window, {parts_.measurement, parts_.dialogs, parts_.derived});
     new DerivedControls(window, {parts_.derived});
