@@ -15,17 +15,20 @@ MeasureSettings ReadMeasureSettings(const QSettings& ini, const QString& shownPa
     settings.Variables = ReadVariableAssignments(ini);
     settings.Trigger = ReadTriggerSettings(ini);
     settings.Target = ReadTargetSettings(ini);
+    settings.Xy = ReadXySettings(ini);
     return settings;
 }
 
 QByteArray MeasureSettingsIni(const MeasureSettings& settings) {
     return ScalingSettingsIni(settings) + VariableAssignmentsIni(settings.Variables) +
-           TriggerSettingsIni(settings.Trigger) + TargetSettingsIni(settings.Target);
+           TriggerSettingsIni(settings.Trigger) + TargetSettingsIni(settings.Target) +
+           XySettingsIni(settings.Xy);
 }
 
 bool IsMeasureSettingsGroup(QStringView group) {
     return IsScalingSettingsGroup(group) || IsVariableAssignmentsGroup(group) ||
-           IsTriggerSettingsGroup(group) || IsTargetSettingsGroup(group);
+           IsTriggerSettingsGroup(group) || IsTargetSettingsGroup(group) ||
+           IsXySettingsGroup(group);
 }
 
 MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused) {

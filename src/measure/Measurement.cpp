@@ -90,6 +90,13 @@ void Measurement::SetTarget(const TargetSettings& target) {
     }
 }
 
+void Measurement::SetXy(const XySettings& xy) {
+    if (!(settings_.Xy == xy)) {
+        settings_.Xy = xy;
+        emit Changed();
+    }
+}
+
 std::optional<double> Measurement::TimeAxisPeriod() const {
     return settings_.TimeAxis ? period_.Seconds() : std::nullopt;
 }

@@ -34,6 +34,7 @@ class Measurement : public QObject {
     // The traces hold a burst of the target's recorder (see SamplePeriod), or live frames again.
     void SetBurstDivider(std::optional<int> divider);
     void SetTarget(const TargetSettings& target);
+    void SetXy(const XySettings& xy);
 
     const ChannelScaling& Scaling(std::size_t channel) const { return settings_.Scalings[channel]; }
     LinkHealth& Link() { return link_; }

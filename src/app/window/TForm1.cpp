@@ -15,6 +15,7 @@
 #include "app/trigger/TriggerControls.h"
 #include "app/variables/VariablesControls.h"
 #include "app/workspace/WorkspaceControls.h"
+#include "app/xy/XyControls.h"
 #include "common/UserDialogs.h"
 #include "files/ApplyCapture.h"
 #include "files/FileFormats.h"
@@ -530,6 +531,12 @@ void TForm1::BuildFeatures() {
         *target, parts_.dialogs);
     new WriteControls(window, {*target, *variablesControls_->Dock(), parts_.channelConfigs,
                                parts_.measurement, parts_.dialogs});
+    new XyControls(
+        window, {channelSeries_, parts_.measurement,
+                 [this] { return parts_.run.IsRunning() && parts_.plot.XAxis().TrackingEnabled(); },
+                 [this] {
+                     return std::pair{parts_.plot.XAxis().Min(), parts_.plot.XAxis().Max()};
+                 }});
     workspaceControls_ =
         new WorkspaceControls(window, {parts_.dialogs, [this] { return RefuseWhileRunning(); },
                                        [this] { return CurrentWorkspace(); },
