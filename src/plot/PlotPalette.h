@@ -25,6 +25,18 @@ struct PlotPalette {
         return {Qt::white, QColor(200, 200, 200), QColor(32, 32, 32), true};
     }
 
+    QColor Cursor() const { return light ? Qt::black : PlotColors::Cursor(); }
+    QColor Trigger() const { return PlotColors::Trigger(); }
+    QColor Trace(int channel) const {
+        return Trace(kChannelRgb[static_cast<std::size_t>(channel)]);
+    }
+    // Y axis 0 has labels in the text colour on a lighter scale line; the others take their
+    // channel's colour for both.
+    QColor YAxisLabel(int axis) const { return axis == 0 ? text : Trace(axis); }
+    QColor YAxisLine(int axis) const {
+        return axis != 0 ? Trace(axis) : light ? text : QColor(221, 221, 221);
+    }
+
     QColor Trace(std::uint32_t screenRgb) const {
         const QColor colour = QColor::fromRgb(screenRgb);
         if (!light) {

@@ -9,6 +9,7 @@
 #include "app/help/TAboutBox.h"
 #include "app/help/TProtocolForm.h"
 #include "app/measure/MeasureControls.h"
+#include "app/picture/PictureControls.h"
 #include "app/recording/RecorderControls.h"
 #include "app/target/TargetControls.h"
 #include "app/target/WriteControls.h"
@@ -537,6 +538,7 @@ void TForm1::BuildFeatures() {
                  [this] {
                      return std::pair{parts_.plot.XAxis().Min(), parts_.plot.XAxis().Max()};
                  }});
+    new PictureControls(window, {parts_.plot, channelSeries_, parts_.dialogs});
     workspaceControls_ =
         new WorkspaceControls(window, {parts_.dialogs, [this] { return RefuseWhileRunning(); },
                                        [this] { return CurrentWorkspace(); },

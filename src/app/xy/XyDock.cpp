@@ -143,12 +143,6 @@ void XyDock::StoreSettings() {
     Refresh();
 }
 
-QString XyDock::AxisTitle(int channel) const {
-    const QString unit = sources_.series.Unit(channel);
-    const QString title = sources_.series.Title(channel);
-    return unit.isEmpty() ? title : QStringLiteral("%1 [%2]").arg(title, unit);
-}
-
 void XyDock::GatherPoints() {
     x_.clear();
     y_.clear();
@@ -172,8 +166,8 @@ void XyDock::GatherPoints() {
     series.AppendValues(yChannel, range, y_);
     frame_ = {x_,
               y_,
-              AxisTitle(xChannel),
-              AxisTitle(yChannel),
+              ChannelLabel(series, xChannel),
+              ChannelLabel(series, yChannel),
               series.Rgb(yChannel),
               equalScales_->isChecked()};
 }

@@ -49,7 +49,6 @@ class XyDock : public QDockWidget {
     void ShowSettings(const XySettings& settings);
     void StoreSettings();
     void GatherPoints();
-    QString AxisTitle(int channel) const;
 
     Sources sources_;
     QComboBox* xChannel_;
