@@ -63,7 +63,7 @@ void PlotRenderer::Paint(QPainter& target, const PlotModel& model,
     palette_ = palette;
     ratio_ = DevicePixelsPerPixel(target);
     deviceSize_ = DevicePixels(QRect(QPoint(0, 0), size), ratio_).size();
-    stamps_.SetRatio(ratio_);
+    stamps_.SetStyle(ratio_, palette_);
     // Straight into the target's pixels where it allows, which saves copying a whole frame.
     if (const std::optional<PixelRows> pixels = WritablePixels(target, ratio_, deviceSize_)) {
         pixels_ = *pixels;

@@ -23,6 +23,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     EXPECT_FALSE(plainText.contains("[Variables]")) << "no ELF file used: no section";
     EXPECT_FALSE(plainText.contains("[Trigger]")) << "trigger never set up: no section";
     EXPECT_FALSE(plainText.contains("[Target]")) << "target features never on: no section";
+    EXPECT_FALSE(plainText.contains("[XY]")) << "XY view never changed: no section";
     plain.close();
 
     MeasureSettings settings;
@@ -44,6 +45,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
                         TriggerOrigin::TargetRecorder,
                         {4096, 65535, true}};
     settings.Target.Features = true;
+    settings.Xy = {5, 0, 123456, true};
     ASSERT_TRUE(SaveMeasureSettings(path, settings));
     EXPECT_EQ(LoadMeasureSettings(path), settings);
 
@@ -55,7 +57,8 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
         "1\nAxis=maybe\n"
         "[Trigger]\nChannel=5\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n"
         "Origin=Elsewhere\nRecorderSamples=0\nRecorderDivider=65536\nRecorderMode=Normal\n"
-        "[Target]\nFeatures=yes\n");
+        "[Target]\nFeatures=yes\n"
+        "[XY]\nXChannel=-1\nYChannel=3\nPoints=1\nEqualScales=1\n");
     file.close();
     const MeasureSettings bad = LoadMeasureSettings(path);
     EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
@@ -71,6 +74,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     trigger.Recorder.Normal = true;
     EXPECT_EQ(bad.Trigger, trigger) << "each bad trigger entry keeps its default alone";
     EXPECT_FALSE(bad.Target.Features) << "an unreadable flag keeps the plain link";
+    EXPECT_EQ(bad.Xy, (XySettings{0, 3, 2000, false})) << "each bad XY entry keeps its default";
 }
 
 // Values outside any sense are refused one by one, each with a line that says so; sensible
