@@ -11,7 +11,8 @@
 namespace tracelet {
 
 // The colours a picture of the plot is drawn in: the screen's (black background) or a light one
-// for print, where each trace colour is darkened until it reads on white (yellow turns dark gold).
+// for print, where each trace colour (Colour) is darkened until it reads on white (yellow turns
+// dark gold).
 struct PlotPalette {
     QColor background;
     QColor grid;
@@ -28,7 +29,7 @@ struct PlotPalette {
     QColor Cursor() const { return light ? Qt::black : PlotColors::Cursor(); }
     QColor Trigger() const { return PlotColors::Trigger(); }
     QColor Trace(int channel) const {
-        return Trace(kChannelRgb[static_cast<std::size_t>(channel)]);
+        return Colour(kChannelRgb[static_cast<std::size_t>(channel)]);
     }
     // Y axis 0 has labels in the text colour on a lighter scale line; the others take their
     // channel's colour for both.
@@ -37,7 +38,7 @@ struct PlotPalette {
         return axis != 0 ? Trace(axis) : light ? text : QColor(221, 221, 221);
     }
 
-    QColor Trace(std::uint32_t screenRgb) const {
+    QColor Colour(std::uint32_t screenRgb) const {
         const QColor colour = QColor::fromRgb(screenRgb);
         if (!light) {
             return colour;

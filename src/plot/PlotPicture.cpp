@@ -77,7 +77,7 @@ void PlotPicture::PaintLegend(QPainter& painter, const PlotPalette& palette) {
     painter.drawRect(box);
     int row = box.top() + kLegendPadding;
     for (int channel : shown) {
-        const QColor colour = palette.Trace(series_.Rgb(channel));
+        const QColor colour = palette.Colour(series_.Rgb(channel));
         const int middle = row + kLegendRow / 2;
         painter.setPen(QPen(colour, 2));
         painter.drawLine(box.left() + kLegendPadding, middle,

@@ -145,7 +145,7 @@ void XyPicture::RasteriseTrace(const XyFrame& frame, const PlotPalette& palette,
         }
     }
 
-    const QColor trace = palette.Trace(frame.rgb);
+    const QColor trace = palette.Colour(frame.rgb);
     const QColor back = palette.background;
     std::array<std::uint32_t, kFadeSteps> fade{};
     for (int step = 0; step < kFadeSteps; ++step) {

@@ -80,7 +80,7 @@ TEST(XyPicture, OlderPointsFadeTowardsTheBackground) {
         XyPicture picture;
         const QImage image =
             Draw(picture, {ramp, ramp, "X", "Y", 0xFFFF00, false}, {300, 300}, palette);
-        const QColor full = palette.Trace(0xFFFF00);
+        const QColor full = palette.Colour(0xFFFF00);
         EXPECT_EQ(PixelAt(image, picture.Map(119, 119)), full.rgb());
         EXPECT_EQ(image.pixel(1, 1), palette.background.rgb());
         const QColor oldest = QColor::fromRgb(PixelAt(image, picture.Map(0, 0)));
@@ -88,7 +88,7 @@ TEST(XyPicture, OlderPointsFadeTowardsTheBackground) {
         EXPECT_NEAR(oldest.red(), back.red() + (full.red() - back.red()) / 12.0, 1);
         EXPECT_NEAR(oldest.green(), back.green() + (full.green() - back.green()) / 12.0, 1);
     }
-    EXPECT_EQ(PlotPalette::Print().Trace(0xFFFF00), QColor(0xB8, 0x86, 0x0B));
+    EXPECT_EQ(PlotPalette::Print().Colour(0xFFFF00), QColor(0xB8, 0x86, 0x0B));
 }
 
 // A point without a number breaks the line: nothing is drawn between its neighbours.
