@@ -18,19 +18,22 @@ MeasureSettings ReadMeasureSettings(const QSettings& ini, const QString& shownPa
     settings.Target = ReadTargetSettings(ini);
     settings.Derived = ReadDerivedSettings(ini, shownPath, IniRefusals(refused));
     settings.Spectrum = ReadSpectrumSettings(ini);
+    settings.Xy = ReadXySettings(ini);
     return settings;
 }
 
 QByteArray MeasureSettingsIni(const MeasureSettings& settings) {
     return ScalingSettingsIni(settings) + VariableAssignmentsIni(settings.Variables) +
            TriggerSettingsIni(settings.Trigger) + TargetSettingsIni(settings.Target) +
-           DerivedSettingsIni(settings.Derived) + SpectrumSettingsIni(settings.Spectrum);
+           DerivedSettingsIni(settings.Derived) + SpectrumSettingsIni(settings.Spectrum) +
+           XySettingsIni(settings.Xy);
 }
 
 bool IsMeasureSettingsGroup(QStringView group) {
     return IsScalingSettingsGroup(group) || IsVariableAssignmentsGroup(group) ||
            IsTriggerSettingsGroup(group) || IsTargetSettingsGroup(group) ||
-           IsDerivedSettingsGroup(group) || IsSpectrumSettingsGroup(group);
+           IsDerivedSettingsGroup(group) || IsSpectrumSettingsGroup(group) ||
+           IsXySettingsGroup(group);
 }
 
 MeasureSettings LoadMeasureSettings(const QString& iniPath, QStringList* refused) {

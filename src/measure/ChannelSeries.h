@@ -39,4 +39,11 @@ class ChannelSeries {
     virtual void AppendValues(int channel, SequenceRange range, std::vector<double>& out) const = 0;
 };
 
+// A channel as axes and legends name it: its title, and its unit in brackets when it has one.
+inline QString ChannelLabel(const ChannelSeries& series, int channel) {
+    const QString unit = series.Unit(channel);
+    return unit.isEmpty() ? series.Title(channel)
+                          : QStringLiteral("%1 [%2]").arg(series.Title(channel), unit);
+}
+
 }  // namespace tracelet

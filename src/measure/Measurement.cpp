@@ -97,6 +97,13 @@ void Measurement::SetDerived(const DerivedChannels& channels) {
     }
 }
 
+void Measurement::SetXy(const XySettings& xy) {
+    if (!(settings_.Xy == xy)) {
+        settings_.Xy = xy;
+        emit Changed();
+    }
+}
+
 std::optional<double> Measurement::TimeAxisPeriod() const {
     return settings_.TimeAxis ? period_.Seconds() : std::nullopt;
 }

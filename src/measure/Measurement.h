@@ -35,6 +35,7 @@ class Measurement : public QObject {
     void SetBurstDivider(std::optional<int> divider);
     void SetTarget(const TargetSettings& target);
     void SetDerived(const DerivedChannels& channels);
+    void SetXy(const XySettings& xy);
 
     const ChannelScaling& Scaling(std::size_t channel) const { return settings_.Scalings[channel]; }
     LinkHealth& Link() { return link_; }

@@ -1,7 +1,5 @@
 #include "MarkerStamps.h"
 
-#include "PlotColors.h"
-
 #include <QPainter>
 #include <QPolygon>
 
@@ -10,11 +8,12 @@
 
 namespace tracelet {
 
-void MarkerStamps::SetRatio(double ratio) {
-    if (ratio == ratio_) {
+void MarkerStamps::SetStyle(double ratio, const PlotPalette& palette) {
+    if (ratio == ratio_ && palette.light == light_) {
         return;
     }
     ratio_ = ratio;
+    light_ = palette.light;
     const int r = std::max(kHalfSize, static_cast<int>(std::lround(kHalfSize * ratio)));
     const int c = r;
     const int flat = r / 2;  // half the flat sides of the circle's octagon
@@ -23,7 +22,7 @@ void MarkerStamps::SetRatio(double ratio) {
         QImage image(2 * r + 1, 2 * r + 1, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        painter.setPen(PlotColors::Trace(channel));
+        painter.setPen(palette.Trace(channel));
         switch (channel) {
             case 0:  // circle
                 painter.drawPolygon(QPolygon({QPoint(c - flat, c - r), QPoint(c + flat, c - r),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlotPalette.h"
+
 #include <QImage>
 
 #include <array>
@@ -13,10 +15,11 @@ class MarkerStamps {
   public:
     static constexpr int kHalfSize = 2;
 
-    MarkerStamps() { SetRatio(1.0); }
+    MarkerStamps() { SetStyle(1.0, PlotPalette::Screen()); }
 
-    // Renders the stamps anew when the ratio (device pixels per logical pixel) changed.
-    void SetRatio(double ratio);
+    // Renders the stamps anew when the ratio (device pixels per logical pixel) or the palette
+    // changed.
+    void SetStyle(double ratio, const PlotPalette& palette);
     // Device pixels from the centre to the edge.
     int HalfSize() const { return halfSize_; }
     const QImage& ForChannel(int channel) const {
@@ -25,6 +28,7 @@ class MarkerStamps {
 
   private:
     double ratio_ = 0.0;
+    bool light_ = false;
     int halfSize_ = 0;
     std::array<QImage, 4> stamps_;
 };

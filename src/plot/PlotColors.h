@@ -19,10 +19,6 @@ struct PlotColors {
     static QColor Trace(int channel) {
         return QColor::fromRgb(kChannelRgb[static_cast<std::size_t>(channel)]);
     }
-    // Y axis 0 has silver labels on a light grey scale line; the others take their channel's
-    // colour for both.
-    static QColor YAxisLabel(int axis) { return axis == 0 ? Silver() : Trace(axis); }
-    static QColor YAxisLine(int axis) { return axis == 0 ? QColor(221, 221, 221) : Trace(axis); }
 };
 
 }  // namespace tracelet

@@ -2,7 +2,6 @@
 
 #include "AxisMapping.h"
 #include "DevicePixels.h"
-#include "PlotColors.h"
 #include "PlotLayout.h"
 #include "PlotModel.h"
 #include "Truncate.h"
@@ -137,14 +136,15 @@ PlotRenderer::PlotRenderer() {
 }
 
 void PlotRenderer::Paint(QPainter& target, const PlotModel& model,
-                         const std::optional<QRect>& zoomBox) {
+                         const std::optional<QRect>& zoomBox, const PlotPalette& palette) {
     const QSize size = model.PlotSize();
     if (size.isEmpty()) {
         return;
     }
+    palette_ = palette;
     ratio_ = DevicePixelsPerPixel(target);
     deviceSize_ = DevicePixels(QRect(QPoint(0, 0), size), ratio_).size();
-    stamps_.SetRatio(ratio_);
+    stamps_.SetStyle(ratio_, palette_);
     // Straight into the target's pixels where it allows, which saves copying a whole frame.
     if (const std::optional<PixelRows> pixels = WritablePixels(target, ratio_, deviceSize_)) {
         pixels_ = *pixels;
@@ -177,7 +177,7 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
     painter.setWorldTransform(devicePixels, true);
     // The data area is written whole by the trace pass; only the rest needs the background.
     for (const QRect& rect : QRegion(QRect(QPoint(0, 0), deviceSize_)).subtracted(deviceArea)) {
-        painter.fillRect(rect, PlotColors::Background());
+        painter.fillRect(rect, palette_.background);
     }
     painter.restore();
     if (area.isEmpty()) {
@@ -243,13 +243,13 @@ void PlotRenderer::PaintFrame(QPainter& painter, const PlotModel& model,
         painter.save();
         painter.setClipRect(area);
         const int column = ToPixel(model.CursorColumn());
-        painter.setPen(PlotColors::Cursor());
+        painter.setPen(palette_.Cursor());
         painter.drawLine(column, area.top(), column, area.bottom());
         painter.restore();
     }
 
     if (zoomBox) {
-        painter.setPen(QPen(PlotColors::Cursor(), 1, Qt::DotLine));
+        painter.setPen(QPen(palette_.Cursor(), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(zoomBox->normalized());
     }
@@ -260,13 +260,13 @@ void PlotRenderer::PaintTriggerMarks(QPainter& painter, const PlotModel& model, 
     const TriggerMarks& marks = *model.GetTriggerMarks();
     painter.save();
     painter.setClipRect(area);
-    painter.setPen(QPen(PlotColors::Trigger(), 1, Qt::DashLine));
+    painter.setPen(QPen(palette_.Trigger(), 1, Qt::DashLine));
     // A small flag names each line, so it is not taken for a trace or the cursor.
     const auto flag = [&](int x, int y) {
         const QRect box(x, y, kTriggerFlagPixels, kTriggerFlagPixels);
-        painter.fillRect(box, PlotColors::Trigger());
+        painter.fillRect(box, palette_.Trigger());
         painter.save();
-        painter.setPen(PlotColors::Background());
+        painter.setPen(palette_.background);
         painter.drawText(box, Qt::AlignCenter, QStringLiteral("T"));
         painter.restore();
     };
@@ -330,14 +330,14 @@ void PlotRenderer::BuildGrid(const QRect& area, const TickMarks& xTicks, const P
         gridRows_.push_back(device(ToPixel(y(value))));
     }
     grid_.Build(DevicePixels(area, ratio_), gridColumns_, gridRows_,
-                std::max(1, static_cast<int>(std::lround(ratio_))), PlotColors::Background().rgb(),
-                PlotColors::Grid().rgb());
+                std::max(1, static_cast<int>(std::lround(ratio_))), palette_.background.rgb(),
+                palette_.grid.rgb());
 }
 
 void PlotRenderer::PaintXAxis(QPainter& painter, const QRect& area, const TickMarks& ticks,
                               const PlotAxis& axis) {
     const int baseline = area.bottom() + 1;
-    painter.setPen(PlotColors::Silver());
+    painter.setPen(palette_.text);
     painter.drawLine(area.left(), baseline, area.right(), baseline);
     const AxisMapping x = XPixels(axis, area);
     const int textHeight = PlotLayout::kXAxisBandHeight - kTickLength;
@@ -353,12 +353,12 @@ void PlotRenderer::PaintXAxis(QPainter& painter, const QRect& area, const TickMa
 void PlotRenderer::PaintYAxis(QPainter& painter, const QRect& area, int band, int axisIndex,
                               const TickMarks& ticks, const PlotAxis& axis, const QString& title) {
     const int line = area.left() - 1 - band * PlotLayout::kYAxisBandWidth;
-    painter.setPen(PlotColors::YAxisLine(axisIndex));
+    painter.setPen(palette_.YAxisLine(axisIndex));
     painter.drawLine(line, area.top(), line, area.bottom());
     if (!title.isEmpty()) {
         // Along the band's outer edge, reading upwards, as axis titles do.
         painter.save();
-        painter.setPen(PlotColors::YAxisLabel(axisIndex));
+        painter.setPen(palette_.YAxisLabel(axisIndex));
         painter.translate(line - PlotLayout::kYAxisBandWidth + 1, area.center().y());
         painter.rotate(-90);
         painter.drawText(QRect(-area.height() / 2, 0, area.height(), kTitlePixels),
@@ -369,9 +369,9 @@ void PlotRenderer::PaintYAxis(QPainter& painter, const QRect& area, int band, in
     const int textWidth = PlotLayout::kYAxisBandWidth - kTickLength - 3;
     for (std::size_t i = 0; i < ticks.positions.size(); ++i) {
         const int row = ToPixel(y(ticks.positions[i]));
-        painter.setPen(PlotColors::YAxisLine(axisIndex));
+        painter.setPen(palette_.YAxisLine(axisIndex));
         painter.drawLine(line - kTickLength, row, line, row);
-        painter.setPen(PlotColors::YAxisLabel(axisIndex));
+        painter.setPen(palette_.YAxisLabel(axisIndex));
         painter.drawText(QRect(line - kTickLength - 2 - textWidth, row - 8, textWidth, 16),
                          Qt::AlignRight | Qt::AlignVCenter, ticks.labels[i]);
     }
@@ -381,7 +381,7 @@ void PlotRenderer::PaintDerivedAxis(QPainter& painter, const QRect& area, int ba
                                     const DerivedTraces& derived, std::size_t k,
                                     const std::optional<PlotAxis>& axis) {
     const DerivedChannel& channel = derived.Channels()[k];
-    const QColor colour = QColor::fromRgb(channel.Rgb);
+    const QColor colour = palette_.Colour(channel.Rgb);
     const int line = area.right() + 1 + band * PlotLayout::kYAxisBandWidth;
     painter.save();
     painter.setPen(colour);
@@ -429,7 +429,7 @@ void PlotRenderer::PaintTraces(QPainter& painter, const PlotModel& model, const 
     }
     std::array<QRgb, ColumnRuns::kLayers> colours{};
     for (int channel = 0; channel < 4; ++channel) {
-        colours[static_cast<std::size_t>(channel)] = PlotColors::Trace(channel).rgb();
+        colours[static_cast<std::size_t>(channel)] = palette_.Trace(channel).rgb();
     }
     if (const DerivedTraces* derived = model.GetDerived()) {
         for (std::size_t k = 0; k < kDerivedCount; ++k) {
@@ -437,7 +437,7 @@ void PlotRenderer::PaintTraces(QPainter& painter, const PlotModel& model, const 
                 LayOutLine(model, area,
                            DerivedLine{*derived, k, model.Traces()[0], YPixels(*axes[k], area)});
             }
-            colours[kChannelCount + k] = 0xFF000000 | derived->Channels()[k].Rgb;
+            colours[kChannelCount + k] = palette_.Colour(derived->Channels()[k].Rgb).rgb();
         }
     }
     runs_.Fill(pixels_.bits, pixels_.stride, grid_, colours);

@@ -5,6 +5,7 @@
 #include "GridRows.h"
 #include "MarkerStamps.h"
 #include "PlotAxis.h"
+#include "PlotPalette.h"
 #include "TickMarks.h"
 #include "measure/DerivedChannel.h"
 
@@ -43,8 +44,9 @@ class PlotRenderer {
     PlotRenderer();
 
     // Paints into a painter covering the model's plot size (logical pixels). The box is the zoom
-    // box being dragged, in the painter's logical pixels.
-    void Paint(QPainter& painter, const PlotModel& model, const std::optional<QRect>& zoomBox);
+    // box being dragged, in the painter's logical pixels. Pictures for print take a light palette.
+    void Paint(QPainter& painter, const PlotModel& model, const std::optional<QRect>& zoomBox,
+               const PlotPalette& palette = PlotPalette::Screen());
 
   private:
     // The background rows of the data area (`area` in logical pixels) at the frame's ratio.
@@ -82,6 +84,7 @@ class PlotRenderer {
 
     // The frame being painted: device pixels per logical pixel, its size and its pixels (the
     // target's own, or frame_'s when the target does not allow writing them).
+    PlotPalette palette_ = PlotPalette::Screen();
     double ratio_ = 1.0;
     QSize deviceSize_;
     PixelRows pixels_{};

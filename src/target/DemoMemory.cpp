@@ -1,5 +1,6 @@
 #include "DemoMemory.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -7,9 +8,36 @@ namespace tracelet::target {
 
 namespace {
 
+double SinePhase(std::int64_t index) {
+    return 2.0 * std::numbers::pi * static_cast<double>(index % 1000) / 1000.0;
+}
+
 std::int16_t Sine(std::int64_t index) {
-    const double phase = 2.0 * std::numbers::pi * static_cast<double>(index % 1000) / 1000.0;
-    return static_cast<std::int16_t>(std::lround(20000.0 * std::sin(phase)));
+    return static_cast<std::int16_t>(std::lround(20000.0 * std::sin(SinePhase(index))));
+}
+
+std::int16_t Cosine(std::int64_t index) {
+    return static_cast<std::int16_t>(std::lround(20000.0 * std::cos(SinePhase(index))));
+}
+
+// A triangle from -10 up to +10 and back over 10000 samples, as a firmware's float keeps it.
+std::uint32_t SweepBits(std::int64_t index) {
+    const auto step = static_cast<double>(index % 10000);
+    const double value = step < 5000 ? -10.0 + 20.0 * step / 5000 : 30.0 - 20.0 * step / 5000;
+    return std::bit_cast<std::uint32_t>(static_cast<float>(value));
+}
+
+// Passes 32767 at the second sample and wraps past 2^31 after about 43000 samples.
+std::uint32_t PositionBits(std::int64_t index) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(index) * 50000u);
+}
+
+std::uint16_t LowWord(std::uint32_t bits) {
+    return static_cast<std::uint16_t>(bits & 0xFFFFu);
+}
+
+std::uint16_t HighWord(std::uint32_t bits) {
+    return static_cast<std::uint16_t>(bits >> 16);
 }
 
 std::int16_t Square(std::int64_t index) {
@@ -45,6 +73,16 @@ std::uint16_t DemoMemory::Read(std::uint32_t address, std::int64_t sampleIndex) 
             return static_cast<std::uint16_t>(Noise(sampleIndex));
         case kCounterAddress:
             return counter_++;
+        case kCosineAddress:
+            return static_cast<std::uint16_t>(Cosine(sampleIndex));
+        case kSweepAddress:
+            return LowWord(SweepBits(sampleIndex));
+        case kSweepAddress + 2:
+            return HighWord(SweepBits(sampleIndex));
+        case kPositionAddress:
+            return LowWord(PositionBits(sampleIndex));
+        case kPositionAddress + 2:
+            return HighWord(PositionBits(sampleIndex));
         case kSetpointAddress:
         case kResponseAddress:
             return loop_[(address - kSetpointAddress) / 2];

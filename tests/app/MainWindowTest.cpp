@@ -429,7 +429,9 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
     const std::pair<const char*, QStringList> menus[] = {
         {"&File",
          {"&Open", "&Save", "Open Wor&kspace...", "Save &Workspace...", "Save for Matlab Analysis",
-          "Export &CSV...", "Export &MATLAB...", "&Record...", "Stop Recordin&g", "-", "&Exit"}},
+          "Export &CSV...", "Export &MATLAB...", "&Record...", "Stop Recordin&g",
+          "Export Picture...", "-", "&Exit"}},
+        {"&Edit", {"Copy Picture"}},
         {"&Setup",
          {"Communication &Setup", "Communication &Protocol", ">Check Sum", ">CRC16 ",
           "&Variables...", "Target features"}},
@@ -463,12 +465,13 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrderWithItsTexts) {
           "Statistics",
           "Spectrum",
           "&Derived Channels...",
-          "&Trigger"}},
+          "&Trigger",
+          "&XY"}},
         {"Tools", {"DAzo &Assistant", "&Calc", "&Notepad"}},
         {"&Help", {"&About...", "Communication Protocol"}},
     };
     const QList<QAction*> bar = Window().menuBar()->actions();
-    ASSERT_EQ(bar.size(), 5);
+    ASSERT_EQ(bar.size(), 6);
     for (std::size_t m = 0; m < std::size(menus); ++m) {
         QAction* menuAction = bar[static_cast<int>(m)];
         EXPECT_EQ(menuAction->text(), menus[m].first);

@@ -26,6 +26,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     EXPECT_FALSE(plainText.contains("[Target]")) << "target features never on: no section";
     EXPECT_FALSE(plainText.contains("[Derived]")) << "no derived channel: no section";
     EXPECT_FALSE(plainText.contains("[Spectrum]")) << "spectrum dock untouched: no section";
+    EXPECT_FALSE(plainText.contains("[XY]")) << "XY view never changed: no section";
     plain.close();
 
     MeasureSettings settings;
@@ -58,6 +59,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     settings.Derived[2].Unit = QStringLiteral("\u00b0C");
     settings.Derived[3].Title = QStringLiteral("kept while off");
     settings.Spectrum = {5, SpectrumWindow::FlatTop, SpectrumAmplitude::Rms, SpectrumScale::Linear};
+    settings.Xy = {5, 0, 123456, true};
     ASSERT_TRUE(SaveMeasureSettings(path, settings));
     EXPECT_EQ(LoadMeasureSettings(path), settings);
 
@@ -70,7 +72,8 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
         "[Trigger]\nChannel=9\nEdge=Up\nLevel=2.5\nHysteresis=-1\nPrePercent=101\nMode=Normal\n"
         "Origin=Elsewhere\nRecorderSamples=0\nRecorderDivider=65536\nRecorderMode=Normal\n"
         "[Target]\nFeatures=yes\n"
-        "[Spectrum]\nChannel=0\nWindow=Kaiser\nAmplitude=RMS\nScale=log\n");
+        "[Spectrum]\nChannel=0\nWindow=Kaiser\nAmplitude=RMS\nScale=log\n"
+        "[XY]\nXChannel=-1\nYChannel=3\nPoints=1\nEqualScales=1\n");
     file.close();
     const MeasureSettings bad = LoadMeasureSettings(path);
     EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
@@ -89,6 +92,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     SpectrumSettings spectrum;
     spectrum.Amplitude = SpectrumAmplitude::Rms;
     EXPECT_EQ(bad.Spectrum, spectrum) << "each bad spectrum entry keeps its default alone";
+    EXPECT_EQ(bad.Xy, (XySettings{0, 3, 2000, false})) << "each bad XY entry keeps its default";
 }
 
 // Values outside any sense are refused one by one, each with a line that says so; sensible

@@ -13,7 +13,7 @@ def test_lists_the_variables_as_records(demo_elf):
 
 def test_filter_keeps_the_names_containing_it_in_any_case(demo_elf):
     names = [v.name for v in tracelet.symbols(demo_elf, filter="DEMO_")]
-    assert names == ["demo_setpoint", "demo_response"]
+    assert names == ["demo_setpoint", "demo_response", "demo_sweep", "demo_position"]
 
 
 @pytest.mark.parametrize("make", [

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
-#include <utility>
 
 namespace tracelet::target {
 namespace {
@@ -15,20 +14,27 @@ namespace {
 TEST(DemoElf, NamesEveryVariableAtItsAddressInTheMap) {
     const ElfVariables elf = ReadElfVariables(TRACELET_DEMO_ELF);
     ASSERT_EQ(elf.Error, "");
-    const std::pair<std::string_view, std::uint32_t> expected[] = {
-        {"sine", DemoMemory::kSineAddress},
-        {"square", DemoMemory::kSquareAddress},
-        {"sawtooth", DemoMemory::kSawtoothAddress},
-        {"noise", DemoMemory::kNoiseAddress},
-        {"counter", DemoMemory::kCounterAddress},
-        {"demo_setpoint", DemoMemory::kSetpointAddress},
-        {"demo_response", DemoMemory::kResponseAddress},
+    const struct {
+        std::string_view name;
+        std::uint32_t address;
+        std::uint64_t size;
+    } expected[] = {
+        {"sine", DemoMemory::kSineAddress, 2},
+        {"square", DemoMemory::kSquareAddress, 2},
+        {"sawtooth", DemoMemory::kSawtoothAddress, 2},
+        {"noise", DemoMemory::kNoiseAddress, 2},
+        {"counter", DemoMemory::kCounterAddress, 2},
+        {"cosine", DemoMemory::kCosineAddress, 2},
+        {"demo_sweep", DemoMemory::kSweepAddress, 4},
+        {"demo_position", DemoMemory::kPositionAddress, 4},
+        {"demo_setpoint", DemoMemory::kSetpointAddress, 2},
+        {"demo_response", DemoMemory::kResponseAddress, 2},
     };
-    for (const auto& [name, address] : expected) {
+    for (const auto& [name, address, size] : expected) {
         const auto rows = FindVariables(elf.Variables, name);
         ASSERT_EQ(rows.size(), 1u) << name;
         EXPECT_EQ(elf.Variables[rows[0]].Address, address) << name;
-        EXPECT_EQ(elf.Variables[rows[0]].Size, 2u) << name;
+        EXPECT_EQ(elf.Variables[rows[0]].Size, size) << name;
     }
 }
 

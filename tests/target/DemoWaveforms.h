@@ -11,6 +11,9 @@ namespace tracelet::target::demo {
 std::int16_t ExpectedSine(std::int64_t index);
 std::int16_t ExpectedSquare(std::int64_t index);
 std::int16_t ExpectedSawtooth(std::int64_t index);
+std::int16_t ExpectedCosine(std::int64_t index);
+float ExpectedSweep(std::int64_t index);
+std::int32_t ExpectedPosition(std::int64_t index);
 
 // The sample index, modulo 16000 (where sine, square and sawtooth all repeat), whose sine,
 // square and sawtooth values are these; nothing when no index fits.

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <vector>
 
 namespace tracelet::target {
 namespace {
 
+using demo::ExpectedCosine;
+using demo::ExpectedPosition;
 using demo::ExpectedSawtooth;
 using demo::ExpectedSine;
 using demo::ExpectedSquare;
+using demo::ExpectedSweep;
 using demo::SamplesOf;
 
 constexpr std::uint32_t kSine = 0x20000000;
@@ -22,6 +26,9 @@ constexpr std::uint32_t kSquare = 0x20000002;
 constexpr std::uint32_t kSawtooth = 0x20000004;
 constexpr std::uint32_t kNoise = 0x20000006;
 constexpr std::uint32_t kCounter = 0x20000008;
+constexpr std::uint32_t kCosine = 0x2000000A;
+constexpr std::uint32_t kSweep = 0x2000000C;
+constexpr std::uint32_t kPosition = 0x20000018;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -100,6 +107,48 @@ TEST_P(EitherMode, AddressFrameGetsFramesOfItsModeFollowingTheDemoMap) {
         EXPECT_GE(samples.values[3], -5000);
         EXPECT_LE(samples.values[3], 5000);
     }
+}
+
+std::uint32_t WordPair(const demo::Samples& samples, int low) {
+    return static_cast<std::uint16_t>(samples.values[low]) |
+           std::uint32_t{static_cast<std::uint16_t>(samples.values[low + 1])} << 16;
+}
+
+// The 32-bit variables reach the PC as two channels, low word first, both halves of one sample;
+// the cosine leads the sine by a quarter period, so the pair draws a circle.
+TEST(DemoMap, ThirtyTwoBitVariablesArriveAsWordPairsOfOneSample) {
+    TargetLine line;
+    line.RunTo(10'950);
+    line.Send(AddressFrameFor({kCosine, kSine, kSweep, kSweep + 2}, LinkMode::Crc16));
+    const std::vector<Bytes> circle = WholeFrames(line.RunTo(13'950), LinkMode::Crc16);
+    ASSERT_EQ(circle.size(), 3u);
+    for (std::size_t k = 0; k < circle.size(); ++k) {
+        const std::int64_t index = 10 + static_cast<std::int64_t>(k);
+        const auto samples = SamplesOf(circle[k]);
+        EXPECT_EQ(samples.values[0], ExpectedCosine(index)) << "sample " << index;
+        EXPECT_EQ(samples.values[0], ExpectedSine(index + 250)) << "sample " << index;
+        EXPECT_EQ(samples.values[1], ExpectedSine(index)) << "sample " << index;
+        EXPECT_EQ(std::bit_cast<float>(WordPair(samples, 2)), ExpectedSweep(index))
+            << "sample " << index;
+    }
+
+    // The sweep turns at +10 halfway through its 10000 samples; the position wraps past 2^31
+    // after 42949 samples.
+    line.RunTo(42'939'950);
+    line.Send(AddressFrameFor({kSweep, kSweep + 2, kPosition, kPosition + 2}, LinkMode::Crc16));
+    line.RunTo(42'940'950);
+    std::vector<std::int32_t> positions;
+    const std::vector<Bytes> frames = WholeFrames(line.RunTo(42'960'950), LinkMode::Crc16);
+    ASSERT_EQ(frames.size(), 20u);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const std::int64_t index = 42940 + static_cast<std::int64_t>(k);
+        const auto samples = SamplesOf(frames[k]);
+        EXPECT_EQ(std::bit_cast<float>(WordPair(samples, 0)), ExpectedSweep(index));
+        positions.push_back(static_cast<std::int32_t>(WordPair(samples, 2)));
+        EXPECT_EQ(positions.back(), ExpectedPosition(index)) << "sample " << index;
+    }
+    EXPECT_EQ(positions[9], 2147450000);
+    EXPECT_EQ(positions[10], -2147467296);
 }
 
 TEST_P(EitherMode, AddressFrameWithBadTrailerKeepsPreviousAddresses) {

@@ -10,6 +10,7 @@
 #include "app/help/TAboutBox.h"
 #include "app/help/TProtocolForm.h"
 #include "app/measure/MeasureControls.h"
+#include "app/picture/PictureControls.h"
 #include "app/recording/RecorderControls.h"
 #include "app/spectrum/SpectrumControls.h"
 #include "app/target/TargetControls.h"
@@ -17,6 +18,7 @@
 #include "app/trigger/TriggerControls.h"
 #include "app/variables/VariablesControls.h"
 #include "app/workspace/WorkspaceControls.h"
+#include "app/xy/XyControls.h"
 #include "common/UserDialogs.h"
 #include "files/ApplyCapture.h"
 #include "files/FileFormats.h"
@@ -541,6 +543,13 @@ void TForm1::BuildFeatures() {
                                            *target, parts_.dialogs);
     new WriteControls(window, {*target, *variablesControls_->Dock(), parts_.channelConfigs,
                                parts_.measurement, parts_.dialogs});
+    new XyControls(
+        window, {channelSeries_, parts_.measurement,
+                 [this] { return parts_.run.IsRunning() && parts_.plot.XAxis().TrackingEnabled(); },
+                 [this] {
+                     return std::pair{parts_.plot.XAxis().Min(), parts_.plot.XAxis().Max()};
+                 }});
+    new PictureControls(window, {parts_.plot, channelSeries_, parts_.dialogs});
     workspaceControls_ =
         new WorkspaceControls(window, {parts_.dialogs, [this] { return RefuseWhileRunning(); },
                                        [this] { return CurrentWorkspace(); },

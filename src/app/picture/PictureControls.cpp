@@ -1,0 +1,117 @@
+#include "PictureControls.h"
+
+#include "app/window/WindowParts.h"
+#include "common/UserDialogs.h"
+#include "files/AtomicSave.h"
+#include "files/FileMessages.h"
+#include "plot/PlotModel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace tracelet {
+
+namespace {
+
+const FileDialogOptions kPictureDialog{QStringLiteral("PNG (*.png)|*.png|SVG (*.svg)|*.svg"),
+                                       QStringLiteral("png"), true};
+
+// The window's Edit menu; a new one after File when it has none.
+QMenu& EditMenu(QMainWindow& window, QMenu& file) {
+    for (QAction* entry : window.menuBar()->actions()) {
+        if (QMenu* menu = entry->menu(); menu != nullptr && menu->objectName() == u"Edit1") {
+            return *menu;
+        }
+    }
+    auto* edit = new QMenu(QStringLiteral("&Edit"), &window);
+    edit->setObjectName(QStringLiteral("Edit1"));
+    const QList<QAction*> entries = window.menuBar()->actions();
+    const qsizetype after = entries.indexOf(file.menuAction());
+    if (after >= 0 && after + 1 < entries.size()) {
+        window.menuBar()->insertMenu(entries[after + 1], edit);
+    } else {
+        window.menuBar()->addMenu(edit);
+    }
+    return *edit;
+}
+
+}  // namespace
+
+PictureControls::PictureControls(const WindowParts& window, Parts parts)
+    : QObject(&window.window),
+      window_(window.window),
+      parts_(parts),
+      picture_(parts.plot, parts.series),
+      dialog_(new ExportPictureDialog(&window.window)) {
+    auto* exportPicture = new QAction(QStringLiteral("Export Picture..."), this);
+    exportPicture->setObjectName(QStringLiteral("ExportPicture"));
+    exportPicture->setStatusTip(QStringLiteral("Save the plot as a PNG or SVG picture"));
+    connect(exportPicture, &QAction::triggered, this, &PictureControls::ExportPicture);
+    window.file.insertAction(&window.fileEntriesEnd, exportPicture);
+
+    auto* copyPicture = new QAction(QStringLiteral("Copy Picture"), this);
+    copyPicture->setObjectName(QStringLiteral("CopyPicture"));
+    copyPicture->setStatusTip(QStringLiteral("Put a picture of the plot on the clipboard"));
+    connect(copyPicture, &QAction::triggered, this, &PictureControls::CopyPicture);
+    EditMenu(window.window, window.file).addAction(copyPicture);
+}
+
+PictureChoice PictureControls::Defaults() const {
+    return {parts_.plot.PlotSize(), print_, includeDocks_};
+}
+
+std::vector<QWidget*> PictureControls::OpenDocks() const {
+    std::vector<QWidget*> docks;
+    for (QDockWidget* dock : window_.findChildren<QDockWidget*>()) {
+        if (dock->isVisible()) {
+            docks.push_back(dock);
+        }
+    }
+    return docks;
+}
+
+void PictureControls::ExportPicture() {
+    const std::optional<PictureChoice> choice = dialog_->Edit(Defaults());
+    if (!choice) {
+        return;
+    }
+    print_ = choice->print;
+    includeDocks_ = choice->includeDocks;
+    if (const std::optional<QString> path = parts_.dialogs.AskSaveFileName(kPictureDialog)) {
+        Write(*path, *choice);
+    }
+}
+
+bool PictureControls::Write(const QString& path, const PictureChoice& choice) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != u"png" && suffix != u"svg") {
+        parts_.dialogs.ShowMessage(
+            QStringLiteral("A picture is saved as .png or .svg; \"%1\" is neither.").arg(path),
+            kFileErrorTitle);
+        return false;
+    }
+    const PlotPalette palette = choice.print ? PlotPalette::Print() : PlotPalette::Screen();
+    const std::vector<QWidget*> docks = choice.includeDocks ? OpenDocks() : std::vector<QWidget*>{};
+    const QByteArray bytes = suffix == u"svg" ? picture_.Svg(choice.size, palette, docks)
+                                              : picture_.Png(choice.size, palette, docks);
+    const SaveResult saved = SaveAtomically(path, bytes);
+    if (!saved) {
+        parts_.dialogs.ShowMessage(saved.ErrorText, kFileErrorTitle);
+    }
+    return saved.Ok;
+}
+
+void PictureControls::CopyPicture() {
+    const PictureChoice choice = Defaults();
+    QGuiApplication::clipboard()->setImage(
+        picture_.Image(choice.size, choice.print ? PlotPalette::Print() : PlotPalette::Screen(),
+                       choice.includeDocks ? OpenDocks() : std::vector<QWidget*>{}));
+}
+
+}  // namespace tracelet
