@@ -2,6 +2,7 @@
 
 #include "acquisition/AcquisitionRun.h"
 #include "acquisition/ChannelTraces.h"
+#include "measure/DerivedTraces.h"
 #include "measure/Measurement.h"
 #include "plot/PlotController.h"
 #include "plot/PlotModel.h"
@@ -132,7 +133,8 @@ void TriggerDisplay::FeedNewWords() {
     const int channel = Settings().Channel;
     if (IsDerived(channel)) {
         values_.clear();
-        parts_.series.AppendValues(channel, {sequence, end}, values_);
+        parts_.derived.AppendValues(static_cast<std::size_t>(channel) - kChannelCount,
+                                    {sequence, end}, values_);
         trigger_.Feed(std::span<const double>(values_), sequence);
     } else {
         const ChannelTrace& source = parts_.traces[static_cast<std::size_t>(channel)];

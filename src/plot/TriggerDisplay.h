@@ -1,6 +1,5 @@
 #pragma once
 
-#include "measure/ChannelSeries.h"
 #include "measure/Trigger.h"
 
 #include <QElapsedTimer>
@@ -14,6 +13,7 @@ namespace tracelet {
 
 class AcquisitionRun;
 class ChannelTraces;
+class DerivedTraces;
 class Measurement;
 class PlotController;
 class PlotModel;
@@ -31,8 +31,8 @@ class TriggerDisplay : public QObject {
         PlotModel& plot;
         PlotController& plotController;
         Measurement& measurement;
-        // CH1..CH4 and the derived channels after them, any of which may be the source.
-        const ChannelSeries& series;
+        // D1..D4, which may be the source too (settings channels 4..7).
+        const DerivedTraces& derived;
     };
     explicit TriggerDisplay(Parts parts, QObject* parent = nullptr);
 

@@ -539,7 +539,7 @@ void TForm1::BuildFeatures() {
         window, {parts_.port, parts_.linkMode, parts_.run, parts_.measurement, parts_.dialogs});
     triggerControls_ = new TriggerControls(window,
                                            {parts_.traces, parts_.run, parts_.plot, plotController_,
-                                            parts_.measurement, channelSeries_},
+                                            parts_.measurement, parts_.derived},
                                            *target, parts_.dialogs);
     new WriteControls(window, {*target, *variablesControls_->Dock(), parts_.channelConfigs,
                                parts_.measurement, parts_.dialogs});

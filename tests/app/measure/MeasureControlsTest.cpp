@@ -7,6 +7,8 @@
 #include "measure/SamplePeriod.h"
 #include "measure/SiFormat.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -101,6 +103,29 @@ TEST_F(MeasureControlsTest, StatisticsDockAndLinkPanel) {
     EXPECT_EQ(table->item(0, 0)->text(), "CH1");
     EXPECT_GE(table->item(0, 2)->text().toDouble(), -20000.0);
     EXPECT_LE(table->item(0, 3)->text().toDouble(), 20000.0);
+}
+
+// A derived channel has a row of its own; its points without a number are left out and counted:
+// the root of minus the sine, whose first samples after RUN are its positive half.
+TEST_F(MeasureControlsTest, DerivedRowCountsWhatIsNotANumber) {
+    Start();
+    DerivedChannels derived = DefaultDerivedChannels();
+    derived[0].Kind = DerivedKind::Expression;
+    derived[0].Expression = QStringLiteral("sqrt(-CH1)");
+    derived[0].Title = QStringLiteral("root");
+    program->measurement.SetDerived(derived);
+    Action("ShowStatistics")->trigger();
+    auto* table = Find<QTableWidget>("StatisticsTable");
+    StartDemoRun();
+    ASSERT_TRUE(PointsArrive());
+    Button("Stop")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 5; }, 3000));
+    EXPECT_EQ(table->item(4, 0)->text(), "root");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return table->item(4, 1)->text().contains(", not a number: "); }, 3000))
+        << table->item(4, 1)->text().toStdString();
+    EXPECT_GE(table->item(4, 2)->text().toDouble(), 0.0);
+    EXPECT_LE(table->item(4, 3)->text().toDouble(), std::sqrt(20000.0));
 }
 
 // With the time axis on and a typed period, the cursor shows its time to the sample, and two

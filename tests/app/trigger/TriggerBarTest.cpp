@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QToolButton>
 
 #include <cmath>
@@ -84,6 +85,38 @@ TEST_F(TriggerBarTest, NormalModeHoldsEachRisingEdgeAtThePreTriggerShare) {
         }
     }
     EXPECT_GT(triggerPixels, area.height() / 3 + area.width() / 3);
+}
+
+// A derived channel triggers on its own values: -CH2 rises where the square falls. It is a source
+// only while defined and only for the PC's trigger.
+TEST_F(TriggerBarTest, ADerivedChannelTriggersOnItsOwnValues) {
+    Start();
+    DerivedChannels derived = DefaultDerivedChannels();
+    derived[1].Kind = DerivedKind::Expression;
+    derived[1].Expression = QStringLiteral("-CH2");
+    derived[1].Title = QStringLiteral("inverted");
+    program->measurement.SetDerived(derived);
+    auto* source = Find<QComboBox>("TriggerSource");
+    auto* entries = qobject_cast<QStandardItemModel*>(source->model());
+    EXPECT_EQ(source->itemText(5), "D2 inverted");
+    EXPECT_TRUE(entries->item(5)->isEnabled());
+    EXPECT_FALSE(entries->item(4)->isEnabled()) << "D1 is off";
+
+    program->portSettings.BaudRate = 625000;
+    TypeInto("Edit5", QString::number(kScreenWidth));
+    QTest::mouseClick(ToolButton("ToolButton_Resume"), Qt::LeftButton);
+    Action("Trigger1")->trigger();
+    PickEntry(*source, "D2 inverted");
+    PickEntry(*Find<QComboBox>("TriggerMode"), "Normal");
+    StartDemoRun();
+    ASSERT_TRUE(Triggered()) << Status().toStdString();
+    const double event = *EventX();
+    EXPECT_GE(SquareAt(event - 1), 0);
+    EXPECT_LT(SquareAt(event), 0);
+    EXPECT_EQ(Model().GetTriggerMarks()->channel, 5u);
+
+    PickEntry(*Find<QComboBox>("TriggerOrigin"), "Target recorder");
+    EXPECT_FALSE(entries->item(5)->isEnabled()) << "the target knows nothing of D2";
 }
 
 TEST_F(TriggerBarTest, FallingEdgeAndPreTriggerShareMoveTheEvent) {
