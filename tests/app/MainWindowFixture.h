@@ -56,6 +56,15 @@ class MainWindowTest : public ::testing::Test {
     QAction* Action(const QString& name) { return Find<QAction>(name); }
     QPushButton* Button(const QString& name) { return Find<QPushButton>(name); }
 
+    // Derived channel k as an expression, as the Derived Channels dialog leaves it.
+    void DefineExpression(std::size_t k, const QString& expression, const QString& title) {
+        DerivedChannels derived = program->measurement.Settings().Derived;
+        derived[k].Kind = DerivedKind::Expression;
+        derived[k].Expression = expression;
+        derived[k].Title = title;
+        program->measurement.SetDerived(derived);
+    }
+
     // Types into an edit and leaves it, as a user does.
     void TypeInto(const QString& name, const QString& text) {
         QLineEdit* edit = Edit(name);

@@ -109,11 +109,7 @@ TEST_F(MeasureControlsTest, StatisticsDockAndLinkPanel) {
 // the root of minus the sine, whose first samples after RUN are its positive half.
 TEST_F(MeasureControlsTest, DerivedRowCountsWhatIsNotANumber) {
     Start();
-    DerivedChannels derived = DefaultDerivedChannels();
-    derived[0].Kind = DerivedKind::Expression;
-    derived[0].Expression = QStringLiteral("sqrt(-CH1)");
-    derived[0].Title = QStringLiteral("root");
-    program->measurement.SetDerived(derived);
+    DefineExpression(0, "sqrt(-CH1)", "root");
     Action("ShowStatistics")->trigger();
     auto* table = Find<QTableWidget>("StatisticsTable");
     StartDemoRun();

@@ -91,11 +91,7 @@ TEST_F(TriggerBarTest, NormalModeHoldsEachRisingEdgeAtThePreTriggerShare) {
 // only while defined and only for the PC's trigger.
 TEST_F(TriggerBarTest, ADerivedChannelTriggersOnItsOwnValues) {
     Start();
-    DerivedChannels derived = DefaultDerivedChannels();
-    derived[1].Kind = DerivedKind::Expression;
-    derived[1].Expression = QStringLiteral("-CH2");
-    derived[1].Title = QStringLiteral("inverted");
-    program->measurement.SetDerived(derived);
+    DefineExpression(1, "-CH2", "inverted");
     auto* source = Find<QComboBox>("TriggerSource");
     auto* entries = qobject_cast<QStandardItemModel*>(source->model());
     EXPECT_EQ(source->itemText(5), "D2 inverted");
