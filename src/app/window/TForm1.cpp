@@ -451,6 +451,20 @@ QWidget* TForm1::BuildChannelGroup(std::size_t channel) {
     connect(title, &QLineEdit::textChanged, this,
             [this, channel](const QString& text) { parts_.channelConfigs[channel].Title = text; });
 
+    // Hides the trace while its words are still read, e.g. the halves of a derived word pair;
+    // the box switches the channel off altogether.
+    auto* shown = new QAction(QStringLiteral("Show on Plot"), group);
+    shown->setObjectName(QStringLiteral("Ch%1ShowOnPlot").arg(number));
+    shown->setCheckable(true);
+    shown->setChecked(true);
+    connect(shown, &QAction::toggled, this, [this, channel](bool on) {
+        parts_.traces[channel].SetVisible(on && checkBoxes_[channel]->isChecked());
+        iPlot->RequestRepaint();
+    });
+    group->setContextMenuPolicy(Qt::ActionsContextMenu);
+    group->addAction(shown);
+    showOnPlot_[channel] = shown;
+
     auto* dataLabel = new QLabel(QStringLiteral("DATA"));
     auto* data = new QLineEdit(QStringLiteral("0"));
     data->setObjectName(QStringLiteral("Ch%1DataEdit").arg(number));
@@ -655,7 +669,7 @@ void TForm1::ShowLoadedSettings() {
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
         if (parts_.channelConfigs[channel].Enabled != 0) {
             checkBoxes_[channel]->setChecked(true);
-            parts_.traces[channel].SetVisible(true);
+            parts_.traces[channel].SetVisible(showOnPlot_[channel]->isChecked());
         }
     }
     // Only the marks move; the value read stays as it is (7 is kept as 7).
@@ -735,7 +749,7 @@ void TForm1::EditExit(std::size_t channel) {
 }
 
 void TForm1::CheckBoxClick(std::size_t channel, bool ticked) {
-    parts_.traces[channel].SetVisible(ticked);
+    parts_.traces[channel].SetVisible(ticked && showOnPlot_[channel]->isChecked());
     parts_.channelConfigs[channel].Enabled = ticked ? 1 : 0;
     iPlot->RequestRepaint();
 }
@@ -813,6 +827,8 @@ void TForm1::ToolButton_OpenClick() {
         // The loader has set flag and trace already; the box follows without a click.
         const QSignalBlocker blocker(checkBoxes_[channel]);
         checkBoxes_[channel]->setChecked(parts_.channelConfigs[channel].Enabled != 0);
+        parts_.traces[channel].SetVisible(parts_.traces[channel].Visible() &&
+                                          showOnPlot_[channel]->isChecked());
     }
     setWindowTitle(kFileCaptionPrefix + *path);
     if (!leftOut.isEmpty()) {

@@ -231,6 +231,7 @@ class TForm1 : public QMainWindow {
     std::array<QCheckBox*, kChannelCount> checkBoxes_{};
     std::array<TitleEdit*, kChannelCount> titleEdits_{};
     std::array<QLineEdit*, kChannelCount> dataEdits_{};
+    std::array<QAction*, kChannelCount> showOnPlot_{};
     QPushButton* Run = nullptr;
     QPushButton* Stop = nullptr;
     ExitLineEdit* Edit5 = nullptr;

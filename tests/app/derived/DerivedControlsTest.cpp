@@ -2,9 +2,12 @@
 #include "MainWindowFixture.h"
 #include "app/derived/DerivedDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+
+#include <cstdlib>
 
 namespace tracelet {
 namespace {
@@ -71,6 +74,30 @@ TEST_F(DerivedControlsTest, DefinedInTheDialogComputedWhileRunningAndRemembered)
     Start();
     EXPECT_EQ(program->derived.Channels()[0].Expression, "CH1 * 2");
     EXPECT_EQ(program->derived.Channels()[0].Title, "twice");
+}
+
+// The halves of a word pair can leave the plot while their words are still read: the channel's
+// "Show on Plot" hides the trace, its box stays ticked and the run keeps reading the address.
+TEST_F(DerivedControlsTest, SourcesHideFromThePlotWhileStillRead) {
+    Start();
+    Action("Ch1ShowOnPlot")->trigger();
+    EXPECT_FALSE(program->traces[0].Visible());
+    auto* box = Find<QCheckBox>("CheckBox1");
+    EXPECT_TRUE(box->isChecked());
+    StartDemoRun();
+    ASSERT_TRUE(PointsArrive());
+    Button("Stop")->click();
+    const ChannelTrace& sine = program->traces[0];
+    const std::uint64_t last = sine.AppendedSinceClear() - 1;
+    EXPECT_NE(
+        std::max(std::abs(sine.SampleAtSequence(last)), std::abs(sine.SampleAtSequence(last - 1))),
+        0)
+        << "the sine is still read";
+    box->click();
+    box->click();
+    EXPECT_FALSE(sine.Visible()) << "ticking the box again does not undo the choice";
+    Action("Ch1ShowOnPlot")->trigger();
+    EXPECT_TRUE(sine.Visible());
 }
 
 // Cancel changes nothing.
