@@ -710,6 +710,12 @@ void TForm1::FormClose() {
 
 void TForm1::RunClick() {
     parts_.run.Start(TickedBoxes(), [this] { return LeaveAddressEditsForRun(); });
+    // RUN shows every ticked channel; one taken off the plot stays off.
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+        if (!showOnPlot_[channel]->isChecked()) {
+            parts_.traces[channel].SetVisible(false);
+        }
+    }
 }
 
 bool TForm1::LeaveAddressEditsForRun() {

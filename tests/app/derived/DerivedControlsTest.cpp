@@ -85,6 +85,7 @@ TEST_F(DerivedControlsTest, SourcesHideFromThePlotWhileStillRead) {
     auto* box = Find<QCheckBox>("CheckBox1");
     EXPECT_TRUE(box->isChecked());
     StartDemoRun();
+    EXPECT_FALSE(program->traces[0].Visible()) << "RUN shows the ticked channels on the plot";
     ASSERT_TRUE(PointsArrive());
     Button("Stop")->click();
     const ChannelTrace& sine = program->traces[0];
