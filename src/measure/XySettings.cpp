@@ -20,8 +20,9 @@ QByteArray XySettingsIni(const XySettings& xy) {
     if (xy == XySettings{}) {
         return {};
     }
-    return '\n' + IniGroupHeader(kGroup) + "XChannel=" + QByteArray::number(xy.XChannel) +
-           "\nYChannel=" + QByteArray::number(xy.YChannel) +
+    // Channels counted from 1, as the spectrum's and the trigger's are.
+    return '\n' + IniGroupHeader(kGroup) + "XChannel=" + QByteArray::number(xy.XChannel + 1) +
+           "\nYChannel=" + QByteArray::number(xy.YChannel + 1) +
            "\nPoints=" + QByteArray::number(xy.Points) +
            "\nEqualScales=" + IniFlag(xy.EqualScales) + '\n';
 }
@@ -31,8 +32,8 @@ XySettings ReadXySettings(const QSettings& ini) {
     XySettings xy;
     const auto channel = [&](QStringView key, int& into) {
         const std::optional<int> value = group.Integer(key);
-        if (value && *value >= 0 && *value < kMostChannels) {
-            into = *value;
+        if (value && *value >= 1 && *value <= kMostChannels) {
+            into = *value - 1;
         }
     };
     channel(u"XChannel", xy.XChannel);

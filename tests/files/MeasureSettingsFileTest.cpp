@@ -73,7 +73,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
         "Origin=Elsewhere\nRecorderSamples=0\nRecorderDivider=65536\nRecorderMode=Normal\n"
         "[Target]\nFeatures=yes\n"
         "[Spectrum]\nChannel=0\nWindow=Kaiser\nAmplitude=RMS\nScale=log\n"
-        "[XY]\nXChannel=-1\nYChannel=3\nPoints=1\nEqualScales=1\n");
+        "[XY]\nXChannel=0\nYChannel=3\nPoints=1\nEqualScales=1\n");
     file.close();
     const MeasureSettings bad = LoadMeasureSettings(path);
     EXPECT_EQ(bad.Scalings[0], ChannelScaling{}) << "fraction bits out of range: channel ignored";
@@ -92,7 +92,7 @@ TEST(MeasureSettingsTest, RoundTripAndDefaultsForMissingOrBadEntries) {
     SpectrumSettings spectrum;
     spectrum.Amplitude = SpectrumAmplitude::Rms;
     EXPECT_EQ(bad.Spectrum, spectrum) << "each bad spectrum entry keeps its default alone";
-    EXPECT_EQ(bad.Xy, (XySettings{0, 3, 2000, false})) << "each bad XY entry keeps its default";
+    EXPECT_EQ(bad.Xy, (XySettings{0, 2, 2000, false})) << "each bad XY entry keeps its default";
 }
 
 // Values outside any sense are refused one by one, each with a line that says so; sensible
