@@ -36,7 +36,11 @@ class MeasureControlsTest : public MainWindowTest {
             });
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
-            QTest::keyClick(menu, Qt::Key_Down);
+            for (QAction* entry : menu->actions()) {
+                if (entry->text() == "Scaling...") {
+                    menu->setActiveAction(entry);
+                }
+            }
             QTest::keyClick(menu, Qt::Key_Return);
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
