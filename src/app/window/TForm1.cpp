@@ -447,7 +447,7 @@ QWidget* TForm1::BuildChannelGroup(std::size_t channel) {
     title->setObjectName(QStringLiteral("Ch%1Title").arg(number));
     title->SetTitle(QStringLiteral("CH%1").arg(number));
     SetHint(*title, QStringLiteral("Channel %1 Title").arg(number));
-    // The statistics and the analysis docks name the channel as its box does, as it is typed.
+    // Saves, exports, the statistics and the analysis docks name the channel as it is typed.
     connect(title, &QLineEdit::textChanged, this,
             [this, channel](const QString& text) { parts_.channelConfigs[channel].Title = text; });
 
@@ -540,10 +540,8 @@ void TForm1::BuildFeatures() {
     parts_.plot.SetMeasurement(&parts_.measurement);
     parts_.plot.SetDerived(&parts_.derived);
     connect(&parts_.measurement, &Measurement::Changed, iPlot, &PlotWidget::RequestRepaint);
-    new RecorderControls(window, {parts_.traces, parts_.run, parts_.dialogs, [this] {
-                                      CopyTitlesToConfigs();
-                                      return ExportedDescription();
-                                  }});
+    new RecorderControls(window, {parts_.traces, parts_.run, parts_.dialogs,
+                                  [this] { return ExportedDescription(); }});
     new SpectrumControls(window, {channelSeries_, parts_.measurement, parts_.dialogs, parts_.traces,
                                   parts_.run, parts_.plot, plotController_});
     variablesControls_ =
@@ -692,7 +690,6 @@ void TForm1::FormClose() {
     // The tick stops before the port closes, whatever the state.
     parts_.run.Stop();
     parts_.port.ClosePort();
-    CopyTitlesToConfigs();
     const StoredSettings settings{parts_.channelConfigs, parts_.portSettings, parts_.linkMode};
     if (const SaveResult saved = SaveSettingsFile(SettingsFilePath(), settings); !saved) {
         parts_.dialogs.ShowMessage(QStringLiteral("The settings could not be saved.\n") +
@@ -778,17 +775,10 @@ bool TForm1::RefuseWhileRunning() {
     return true;
 }
 
-void TForm1::CopyTitlesToConfigs() {
-    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-        parts_.channelConfigs[channel].Title = titleEdits_[channel]->text();
-    }
-}
-
 void TForm1::ToolButton_SaveClick() {
     if (RefuseWhileRunning()) {
         return;
     }
-    CopyTitlesToConfigs();
     const std::optional<QString> path = parts_.dialogs.AskSaveFileName(kCaptureSaveDialog);
     if (!path) {
         return;
@@ -861,7 +851,6 @@ void TForm1::ExportClick(const FileDialogOptions& dialog, const ExportSave& save
     if (RefuseWhileRunning()) {
         return;
     }
-    CopyTitlesToConfigs();
     const std::optional<QString> path = parts_.dialogs.AskSaveFileName(dialog);
     if (!path) {
         return;

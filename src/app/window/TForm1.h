@@ -145,10 +145,9 @@ class TForm1 : public QMainWindow {
         std::function<SaveResult(const QString&, const ChannelTraces&, const ExportDescription&)>;
     // File > Export CSV / Export MATLAB: engineering values, time, titles, units, addresses.
     void ExportClick(const FileDialogOptions& dialog, const ExportSave& save);
-    // Titles as last copied from the edits, scalings and period as the measurement has them.
+    // Titles as typed, scalings and period as the measurement has them.
     ExportDescription ExportedDescription() const;
     bool RefuseWhileRunning();
-    void CopyTitlesToConfigs();
     void ShowChannelConfigs();
 
     // Plot: the toolbar, the View menu, the popup menu, the readouts and the plot's events.

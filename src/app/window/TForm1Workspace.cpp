@@ -19,7 +19,6 @@ QString TForm1::OpenWorkspace(const QString& path) {
 }
 
 Workspace TForm1::CurrentWorkspace() {
-    CopyTitlesToConfigs();
     return {{parts_.channelConfigs, parts_.portSettings, parts_.linkMode},
             parts_.measurement.Settings(),
             EncodeTerminalSettings(parts_.windows.terminal().CurrentSettings())};
