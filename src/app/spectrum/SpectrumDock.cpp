@@ -49,9 +49,9 @@ SpectrumDock::SpectrumDock(const ChannelSeries& series, Measurement& measurement
             refresh_.stop();
         }
     });
-    // A scaling, a period or the dock's own settings changed: everything is worked out again.
+    // The dock's own settings may have come from a workspace; Refresh works the spectrum out
+    // again only when a setting it reads changed.
     connect(&measurement_, &Measurement::Changed, this, [this] {
-        basis_.reset();
         ShowSettings();
         Refresh();
     });
@@ -182,6 +182,11 @@ void SpectrumDock::Refresh() {
     basis.points = series_.Between(basis.range.FromX, basis.range.ToX);
     basis.filling = sources_.filling();
     basis.channels = ChosenChannels();
+    const MeasureSettings& settings = measurement_.Settings();
+    basis.settings = settings.Spectrum;
+    basis.scalings = settings.Scalings;
+    basis.derived = settings.Derived;
+    basis.period = measurement_.Period().Seconds();
     if (basis_ && *basis_ == basis) {
         return;
     }

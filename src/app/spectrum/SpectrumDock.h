@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measure/ChannelSeries.h"
+#include "measure/MeasureSettings.h"
 #include "measure/Spectrum.h"
 #include "measure/SpectrumReading.h"
 #include "plot/AnalysisRange.h"
@@ -57,11 +58,19 @@ class SpectrumDock : public QDockWidget {
         std::uint64_t filling = 0;
         std::vector<int> channels;
         AnalysisRange range;
+        // What of the measurement the spectrum reads; the measurement also changes with every
+        // link health update, which must not cost a spectrum.
+        SpectrumSettings settings;
+        ChannelScalings scalings;
+        DerivedChannels derived;
+        std::optional<double> period;
 
         bool operator==(const Basis& other) const {
             return points == other.points && filling == other.filling &&
                    channels == other.channels && range.FromX == other.range.FromX &&
-                   range.ToX == other.range.ToX && range.BetweenMarks == other.range.BetweenMarks;
+                   range.ToX == other.range.ToX && range.BetweenMarks == other.range.BetweenMarks &&
+                   settings == other.settings && scalings == other.scalings &&
+                   derived == other.derived && period == other.period;
         }
     };
 
