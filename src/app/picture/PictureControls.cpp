@@ -22,13 +22,8 @@ namespace {
 const FileDialogOptions kPictureDialog{QStringLiteral("PNG (*.png)|*.png|SVG (*.svg)|*.svg"),
                                        QStringLiteral("png"), true};
 
-// The window's Edit menu; a new one after File when it has none.
-QMenu& EditMenu(QMainWindow& window, QMenu& file) {
-    for (QAction* entry : window.menuBar()->actions()) {
-        if (QMenu* menu = entry->menu(); menu != nullptr && menu->objectName() == u"Edit1") {
-            return *menu;
-        }
-    }
+// An Edit menu right after File: the window has none of its own.
+QMenu& AddEditMenu(QMainWindow& window, QMenu& file) {
     auto* edit = new QMenu(QStringLiteral("&Edit"), &window);
     edit->setObjectName(QStringLiteral("Edit1"));
     const QList<QAction*> entries = window.menuBar()->actions();
@@ -39,6 +34,14 @@ QMenu& EditMenu(QMainWindow& window, QMenu& file) {
         window.menuBar()->addMenu(edit);
     }
     return *edit;
+}
+
+QString TooLargeText(QSize size) {
+    return QStringLiteral(
+               "A picture of %1 x %2 pixels could not be made: not enough memory. "
+               "Choose a smaller size.")
+        .arg(size.width())
+        .arg(size.height());
 }
 
 }  // namespace
@@ -59,7 +62,7 @@ PictureControls::PictureControls(const WindowParts& window, Parts parts)
     copyPicture->setObjectName(QStringLiteral("CopyPicture"));
     copyPicture->setStatusTip(QStringLiteral("Put a picture of the plot on the clipboard"));
     connect(copyPicture, &QAction::triggered, this, &PictureControls::CopyPicture);
-    EditMenu(window.window, window.file).addAction(copyPicture);
+    AddEditMenu(window.window, window.file).addAction(copyPicture);
 }
 
 PictureChoice PictureControls::Defaults() const {
@@ -100,6 +103,12 @@ bool PictureControls::Write(const QString& path, const PictureChoice& choice) {
     const std::vector<QWidget*> docks = choice.includeDocks ? OpenDocks() : std::vector<QWidget*>{};
     const QByteArray bytes = suffix == u"svg" ? picture_.Svg(choice.size, palette, docks)
                                               : picture_.Png(choice.size, palette, docks);
+    if (bytes.isEmpty()) {
+        // A picture too large for the memory at hand comes out empty; no file is better than an
+        // empty one that looks saved.
+        parts_.dialogs.ShowMessage(TooLargeText(choice.size), kFileErrorTitle);
+        return false;
+    }
     const SaveResult saved = SaveAtomically(path, bytes);
     if (!saved) {
         parts_.dialogs.ShowMessage(saved.ErrorText, kFileErrorTitle);
@@ -109,9 +118,14 @@ bool PictureControls::Write(const QString& path, const PictureChoice& choice) {
 
 void PictureControls::CopyPicture() {
     const PictureChoice choice = Defaults();
-    QGuiApplication::clipboard()->setImage(
+    const QImage image =
         picture_.Image(choice.size, choice.print ? PlotPalette::Print() : PlotPalette::Screen(),
-                       choice.includeDocks ? OpenDocks() : std::vector<QWidget*>{}));
+                       choice.includeDocks ? OpenDocks() : std::vector<QWidget*>{});
+    if (image.isNull()) {
+        parts_.dialogs.ShowMessage(TooLargeText(choice.size));
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(image);
 }
 
 }  // namespace tracelet
